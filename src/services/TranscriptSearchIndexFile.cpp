@@ -18,8 +18,25 @@ QString textOf(std::string_view text)
 // entry as soon as it is met.
 class EntryReader final : public JsonMemberReader::Visitor {
 public:
+    // Null values are read into `withdrawn` when given, and fail the file otherwise.
+    explicit EntryReader(QStringList *withdrawn = nullptr)
+        : m_withdrawn(withdrawn)
+    {
+    }
+
     bool read(const QString &key, simdjson::ondemand::value &value) override
     {
+        m_readWithdrawn = false;
+        if (m_withdrawn) {
+            bool isNull = false;
+            if (value.is_null().get(isNull))
+                return false;
+            if (isNull) {
+                m_read.key = key;
+                m_readWithdrawn = true;
+                return true;
+            }
+        }
         simdjson::ondemand::object entry;
         if (value.get_object().get(entry))
             return false;
@@ -66,6 +83,10 @@ public:
 
     void accept(JsonSpan span) override
     {
+        if (m_readWithdrawn) {
+            m_withdrawn->append(m_read.key);
+            return;
+        }
         m_read.place = span;
         entries.append(m_read);
     }
@@ -73,20 +94,36 @@ public:
     QList<IndexFileEntry> entries;
 
 private:
+    QStringList *m_withdrawn;
     IndexFileEntry m_read;
+    bool m_readWithdrawn = false;
 };
 
-} // namespace
-
-std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file)
+std::optional<QList<IndexFileEntry>> readEntries(const OpenedFile &file, QStringList *withdrawn)
 {
-    EntryReader reader;
+    EntryReader reader(withdrawn);
     const JsonMemberReader members(file.size(), [&file](qint64 offset, char *into, qint64 length) {
         return file.read(offset, into, length);
     });
     if (!members.readMembers(reader))
         return std::nullopt;
     return std::move(reader.entries);
+}
+
+} // namespace
+
+std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file)
+{
+    return readEntries(file, nullptr);
+}
+
+std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFile &file, QStringList &withdrawn)
+{
+    withdrawn.clear();
+    std::optional<QList<IndexFileEntry>> entries = readEntries(file, &withdrawn);
+    if (!entries)
+        withdrawn.clear();
+    return entries;
 }
 
 std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +32,10 @@ struct IndexFileEntry {
 // The entries in the file's order; none when the file is not one well-formed JSON object, or an entry lacks a
 // key or holds a value of the wrong kind (null counts as missing), a date or a file URL that does not parse.
 std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file);
+
+// The file of the changes a run made to the index file since it was last written whole: the same form, but a
+// path whose entry the whole file holds and the archive no longer does is stored with null, into `withdrawn`.
+std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFile &file, QStringList &withdrawn);
 
 // An entry's stored form exactly as the file holds it; none when it can no longer be read.
 std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place);
