@@ -21,6 +21,21 @@ inline long statusKilobytes(const char *field)
     return -1;
 }
 
+// A line of /proc/self/io in bytes ("wchar": what the process handed to write calls, whether or not it has
+// reached the disk yet), or -1.
+inline qint64 ioBytes(const char *field)
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 // Starts a new peak for VmHWM.
 inline bool resetPeakMemory()
 {
