@@ -726,6 +726,8 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         (void)writeOwed();
         return {};
     }
+    m_comparedCount = 0;
+    m_listedCount = 0;
     m_comparing = true;
     const auto done = qScopeGuard([this] {
         m_comparing = false;
@@ -748,11 +750,14 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
     if (!listed)
         return std::unexpected(listed.error());
 
+    m_listedCount = listed->size();
     const QSet<QString> listedPaths(listed->begin(), listed->end());
     QSet<QString> read;
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
-    for (const QString &path : *listed) {
+    for (qsizetype position = 0; position < listed->size(); ++position) {
+        m_comparedCount.store(position, std::memory_order_relaxed);
+        const QString &path = listed->at(position);
         const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
@@ -778,6 +783,7 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         read.insert(path);
         changed = true;
     }
+    m_comparedCount.store(listed->size(), std::memory_order_relaxed);
     const bool gramsChanged = reconcileGrams(entries, grams, read);
 
     {
@@ -869,6 +875,13 @@ VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
         return {};
     loadCacheIfNeeded();
     return writeOwed();
+}
+
+std::optional<TranscriptSearchIndex::ComparingProgress> TranscriptSearchIndex::comparingProgress() const
+{
+    if (!m_comparing.load())
+        return std::nullopt;
+    return ComparingProgress{m_comparedCount.load(std::memory_order_relaxed), m_listedCount.load(std::memory_order_relaxed)};
 }
 
 quint64 TranscriptSearchIndex::fileSetGeneration()

@@ -139,6 +139,13 @@ public:
     // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
     // thread can tell, while a first build reads every transcript, that asking would wait for it.
     bool isComparing() const { return m_comparing.load(); }
+    // How far that comparison has come: the listed transcript files it has gone through, of how many; both 0
+    // until the archive is listed. Read without the lock, as `isComparing`.
+    struct ComparingProgress {
+        qsizetype compared = 0;
+        qsizetype listed = 0;
+    };
+    std::optional<ComparingProgress> comparingProgress() const;
 
     static const QString fileName;
     // The runs of characters of each transcript, beside the index file.
@@ -242,6 +249,8 @@ private:
     // is building the index.
     std::atomic<quint64> m_fileSetGeneration = 0;
     std::atomic<bool> m_comparing = false;
+    std::atomic<qsizetype> m_comparedCount = 0;
+    std::atomic<qsizetype> m_listedCount = 0;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the
