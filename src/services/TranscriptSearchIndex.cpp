@@ -80,9 +80,7 @@ public:
     {
         check();
         if (m_state.load(std::memory_order_acquire) == State::stored) {
-            if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry))
-                return std::move(stored->normalizedSearchText);
-            return QString();
+            return readIndexFileSearchText(*m_file, m_entry).value_or(QString());
         }
         const std::optional<TranscriptDocument> transcript = held();
         return transcript ? IndexedTranscript::searchText(*transcript) : QString();
@@ -170,9 +168,7 @@ private:
     {
         switch (m_state.load(std::memory_order_acquire)) {
         case State::stored:
-            if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry))
-                return std::move(stored->transcript);
-            return std::nullopt;
+            return readIndexFileTranscript(*m_file, m_entry);
         case State::compact: {
             Result<TranscriptDocument> transcript = TranscriptDocument::fromJsonText(m_json);
             return transcript ? std::optional(std::move(*transcript)) : std::nullopt;

@@ -134,7 +134,12 @@ std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpa
     return text;
 }
 
-std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place)
+namespace {
+
+// The parts asked for of the entry at `place`; none when one of them cannot be read back or does not decode.
+// A part not asked for is passed over unread.
+std::optional<IndexFileContent> readParts(const OpenedFile &file, JsonSpan place, bool wantsTranscript,
+                                          bool wantsSearchText)
 {
     QByteArray padded(place.size() + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
     simdjson::ondemand::parser parser;
@@ -152,19 +157,39 @@ std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, Jso
         std::string_view text;
         if (std::move(member).get(field) || field.unescaped_key().get(key))
             return std::nullopt;
-        if (key == "transcript") {
+        if (key == "transcript" && wantsTranscript) {
             simdjson::ondemand::object object;
             if (field.value().get_object().get(object) || object.raw_json().get(text))
                 return std::nullopt;
             transcript = TranscriptDocument::fromJsonText(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
-        } else if (key == "normalizedSearchText") {
+        } else if (key == "normalizedSearchText" && wantsSearchText) {
             simdjson::ondemand::value &value = field.value();
             normalizedSearchText = JsonMemberReader::readString(value);
             if (!normalizedSearchText)
                 return std::nullopt;
         }
     }
-    if (!transcript || !*transcript || !normalizedSearchText)
+    if ((wantsTranscript && (!transcript || !*transcript)) || (wantsSearchText && !normalizedSearchText))
         return std::nullopt;
-    return IndexFileContent{std::move(**transcript), std::move(*normalizedSearchText)};
+    return IndexFileContent{wantsTranscript ? std::move(**transcript) : TranscriptDocument(),
+                            wantsSearchText ? std::move(*normalizedSearchText) : QString()};
+}
+
+} // namespace
+
+std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place)
+{
+    return readParts(file, place, true, true);
+}
+
+std::optional<TranscriptDocument> readIndexFileTranscript(const OpenedFile &file, JsonSpan place)
+{
+    std::optional<IndexFileContent> content = readParts(file, place, true, false);
+    return content ? std::optional(std::move(content->transcript)) : std::nullopt;
+}
+
+std::optional<QString> readIndexFileSearchText(const OpenedFile &file, JsonSpan place)
+{
+    std::optional<IndexFileContent> content = readParts(file, place, false, true);
+    return content ? std::optional(std::move(content->normalizedSearchText)) : std::nullopt;
 }

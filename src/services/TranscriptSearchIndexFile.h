@@ -46,3 +46,7 @@ struct IndexFileContent {
     QString normalizedSearchText;
 };
 std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place);
+// Only the one or the other, for an entry known to read whole: a search reads thousands of documents, and their
+// search texts are as long again.
+std::optional<TranscriptDocument> readIndexFileTranscript(const OpenedFile &file, JsonSpan place);
+std::optional<QString> readIndexFileSearchText(const OpenedFile &file, JsonSpan place);
