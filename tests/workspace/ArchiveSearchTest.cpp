@@ -409,10 +409,11 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    // The build has listed the three transcripts and the pipe, and is held in one of them.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Waiting for the search index: [0-3] of 4 transcripts indexed$"))
-                    .match(controllers->statusAlerts().statusText())
-                    .hasMatch())
+    // Once the build has listed the three transcripts and the pipe, the status line says how far it is, held in one
+    // of them.
+    EXPECT_TRUE(controllers->statusAlerts().statusText().startsWith(QStringLiteral("Waiting for the search index")));
+    const QRegularExpression waiting(QStringLiteral("^Waiting for the search index: [0-3] of 4 transcripts indexed$"));
+    EXPECT_TRUE(waitUntil([&] { return waiting.match(controllers->statusAlerts().statusText()).hasMatch(); }))
         << controllers->statusAlerts().statusText().toStdString();
 
     released = true;
@@ -529,7 +530,7 @@ TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     controllers->navigation().showArchiveSearch();
     const QRegularExpression waiting(QStringLiteral("^Waiting for the search index: [0-2] of 3 transcripts indexed$"));
-    EXPECT_TRUE(waiting.match(controllers->statusAlerts().statusText()).hasMatch())
+    EXPECT_TRUE(waitUntil([&] { return waiting.match(controllers->statusAlerts().statusText()).hasMatch(); }))
         << controllers->statusAlerts().statusText().toStdString();
     EXPECT_TRUE(waiting.match(search().archiveSearchStatusText()).hasMatch());
     held.release();
