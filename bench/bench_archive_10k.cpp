@@ -318,13 +318,17 @@ int reportStartInOwnProcess(const QString &archive, const QString &library)
     const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, count, count, figures);
     if (!waitForBackgroundWork(0, 600000))
         return 1;
-    std::printf("%ld %ld\n", statusKilobytes("VmHWM"), statusKilobytes("VmRSS"));
+    // Read before anything is printed, so that the figure is the start's own writes.
+    const qint64 written = ioBytes("wchar");
+    std::printf("%ld %ld %lld\n", statusKilobytes("VmHWM"), statusKilobytes("VmRSS"), static_cast<long long>(written));
     return 0;
 }
 
 struct ProcessMemory {
     long peakKilobytes = 0;
     long settledKilobytes = 0;
+    // All the start handed to write calls: its stored files, its log.
+    qint64 writtenBytes = 0;
 };
 
 // What `reportStartInOwnProcess` reports from a process of its own; none when it failed.
@@ -339,15 +343,18 @@ std::optional<ProcessMemory> startInOwnProcess(const QString &archive, const QSt
     const QList<QByteArray> figures = start.readAllStandardOutput().trimmed().split(' ');
     bool peakValid = false;
     bool settledValid = false;
-    const ProcessMemory memory{figures.value(0).toLong(&peakValid), figures.value(1).toLong(&settledValid)};
-    return peakValid && settledValid ? std::optional(memory) : std::nullopt;
+    bool writtenValid = false;
+    const ProcessMemory memory{figures.value(0).toLong(&peakValid), figures.value(1).toLong(&settledValid),
+                               figures.value(2).toLongLong(&writtenValid)};
+    return peakValid && settledValid && writtenValid ? std::optional(memory) : std::nullopt;
 }
 
 // Takes away what a start of the application leaves beside the transcripts, so that the next one is a first start.
 void forgetEarlierStarts(const QString &archive)
 {
-    for (const char *name : {"TranscriptSearchIndex.json", "TranscriptSearchIndex.grams", "RecordingIndex.json",
-                             "MediaDurations.json"})
+    for (const char *name : {"TranscriptSearchIndex.json", "TranscriptSearchIndex.grams",
+                             "TranscriptSearchIndex.changes.json", "TranscriptSearchIndex.changes.grams",
+                             "RecordingIndex.json", "MediaDurations.json"})
         QFile::remove(archive + QLatin1Char('/') + QLatin1String(name));
 }
 
@@ -355,7 +362,31 @@ struct StartMemoryVerdict {
     bool met = false;
     double firstPeakRatio = 0;
     double settledRatio = 0;
+    // What a later start after one transcript changed wrote, against that transcript's size.
+    double changedWriteRatio = 0;
 };
+
+// What a later start may write after one transcript changed, against that transcript's file: the index's entry
+// holds the document and its search text, beside the runs of its characters and the recording list's own files.
+constexpr double changedWriteGoalRatio = 20;
+
+// One transcript of the archive written again with a line more, as saving an edit would, later than any start so
+// far; its new size, none when it could not be.
+std::optional<qint64> changeOneTranscript(const QString &archive)
+{
+    QDirIterator transcripts(archive + QStringLiteral("/Transcripts"), {QStringLiteral("*.quorvane.json")}, QDir::Files);
+    if (!transcripts.hasNext())
+        return std::nullopt;
+    const QString path = transcripts.next();
+    Result<TranscriptDocument> transcript = readTranscriptDocument(path);
+    if (!transcript)
+        return std::nullopt;
+    transcript->body += QStringLiteral("[60:00] Speaker 1\nOne more thing before we go.\n");
+    if (!writeTranscriptFile(path, *transcript)
+        || !setModificationTime(path, QDateTime::currentDateTimeUtc().addSecs(-2)))
+        return std::nullopt;
+    return QFileInfo(path).size();
+}
 
 // Several first starts, each after the files of the one before were taken away, then as many later starts, each in a
 // process of its own: the largest peak of a first start and the most a later start held once settled, against the
@@ -385,6 +416,18 @@ std::optional<StartMemoryVerdict> measureStartMemory(const QString &archive, con
                 measured.settledRatio = std::max(measured.settledRatio, settledRatio);
         }
     }
+    // The later starts left the index as the archive is; one transcript changed since, and the next start writes.
+    const std::optional<qint64> changedBytes = changeOneTranscript(archive);
+    const std::optional<ProcessMemory> afterChange = changedBytes ? startInOwnProcess(archive, library) : std::nullopt;
+    if (!afterChange)
+        return std::nullopt;
+    const qint64 indexBytes = QFileInfo(archive + QStringLiteral("/TranscriptSearchIndex.json")).size();
+    measured.changedWriteRatio = static_cast<double>(afterChange->writtenBytes) / static_cast<double>(*changedBytes);
+    const bool changedWriteMet = measured.changedWriteRatio <= changedWriteGoalRatio;
+    std::printf("later start after one transcript of %.0f KB changed: wrote %.2f MB in all (the index file holds %.0f "
+                "MB), %.1fx the changed transcript (goal: <= %.0fx, %s)\n",
+                *changedBytes / 1024.0, afterChange->writtenBytes / 1e6, indexBytes / 1e6, measured.changedWriteRatio,
+                changedWriteGoalRatio, verdict(changedWriteMet));
     forgetEarlierStarts(archive);
     const bool firstPeakMet = measured.firstPeakRatio <= firstStartPeakGoalRatio;
     const bool settledMet = measured.settledRatio <= settledMemoryGoalRatio;
@@ -394,7 +437,7 @@ std::optional<StartMemoryVerdict> measureStartMemory(const QString &archive, con
     std::printf("later start, settled: resident memory at most %.2fx the archive in %d starts (goal: <= %.1fx in every "
                 "one, %s)\n",
                 measured.settledRatio, starts, settledMemoryGoalRatio, verdict(settledMet));
-    measured.met = firstPeakMet && settledMet;
+    measured.met = firstPeakMet && settledMet && changedWriteMet;
     return measured;
 }
 
@@ -476,15 +519,16 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds
         && later.longestBlockMilliseconds <= blockGoalMilliseconds && openingMet && startMemory->met;
     std::string figures = formatted("start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, opening "
-                                    "while indexing %.0f ms/%.1f ms, first start peak %.2fx, settled %.2fx",
+                                    "while indexing %.0f ms/%.1f ms, first start peak %.2fx, settled %.2fx, written "
+                                    "after one change %.1fx",
                                     later.answersInputMilliseconds, rare->percentile95(), common->percentile95(),
                                     100 * searchShare, first.openedMilliseconds.value_or(-1),
                                     first.openingBlockMilliseconds.value_or(-1), startMemory->firstPeakRatio,
-                                    startMemory->settledRatio);
-    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0f ms/%.0f ms, <= %.1fx, <= %.1fx",
+                                    startMemory->settledRatio, startMemory->changedWriteRatio);
+    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0f ms/%.0f ms, <= %.1fx, <= %.1fx, <= %.0fx",
                                   startGoalMilliseconds, keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare,
                                   openedGoalMilliseconds, blockGoalMilliseconds, firstStartPeakGoalRatio,
-                                  settledMemoryGoalRatio);
+                                  settledMemoryGoalRatio, changedWriteGoalRatio);
     if (archivePartRequested(QStringLiteral("list"))) {
         const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
         if (!list)

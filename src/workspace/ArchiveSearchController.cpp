@@ -38,6 +38,17 @@ SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
     return {.count = count.value_or(0), .hasSample = sample && sample->has_value(), .counted = counted};
 }
 
+// A first start's build reads every transcript of the archive, minutes for a large one: a search that waits for it
+// says how far it is.
+QString waitingForIndexText(const std::optional<TranscriptSearchIndex::ComparingProgress> &progress)
+{
+    if (!progress || progress->listed == 0)
+        return QStringLiteral("Waiting for the search index…");
+    return QStringLiteral("Waiting for the search index: %1 of %2 transcripts indexed")
+        .arg(progress->compared)
+        .arg(progress->listed);
+}
+
 // A query of blanks alone asks for nothing.
 bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID)
 {
@@ -71,8 +82,10 @@ ArchiveSearchController::~ArchiveSearchController()
 
 QString ArchiveSearchController::archiveSearchStatusText() const
 {
-    // A search that waits for the index's build has found nothing yet: the archive is described meanwhile.
-    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && !m_archiveSearchAwaitingIndex) {
+    // A search that waits for the index's build has found nothing yet: it says what it waits for.
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && m_archiveSearchAwaitingIndex)
+        return waitingForIndexText(m_store.search().searchIndexBuildProgress());
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get())) {
         const qsizetype found = m_archiveSearchResults.get().size();
         if (found == 0)
             return noTranscriptsFoundText;
@@ -181,6 +194,8 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
         m_archiveSearchSelectionIndex.set(std::nullopt);
         const bool polling = m_archiveSearchAwaitingIndex.has_value();
         m_archiveSearchAwaitingIndex = updatingStatus || m_archiveSearchAwaitingIndex.value_or(false);
+        if (*m_archiveSearchAwaitingIndex)
+            m_statusAlerts.setStatusText(archiveSearchStatusText());
         if (!polling)
             searchOnceIndexIsBuilt();
         return;
@@ -306,6 +321,8 @@ void ArchiveSearchController::searchOnceIndexIsBuilt()
         refreshArchiveSearch(*m_archiveSearchAwaitingIndex);
         return;
     }
+    if (*m_archiveSearchAwaitingIndex)
+        m_statusAlerts.setStatusText(archiveSearchStatusText());
     // Soon enough after the build that the hits seem to follow it, seldom enough to cost the window nothing.
     constexpr int pollInterval = 100;
     QTimer::singleShot(pollInterval, this, [this] { searchOnceIndexIsBuilt(); });

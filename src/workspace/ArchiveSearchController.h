@@ -77,7 +77,8 @@ public:
     void setHasSampleArchive(bool saved) { m_hasSampleArchive.set(saved); }
 
     // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...; "Counting saved
-    // transcripts…" until the first count arrives. A search that waits for the index's build reads as no search.
+    // transcripts…" until the first count arrives; "Waiting for the search index: 120 of 10000 transcripts indexed"
+    // for a search that waits for the index's build.
     QString archiveSearchStatusText() const;
 
     // Both count on a worker: a count of an index never compared with the archive reads the whole archive. The

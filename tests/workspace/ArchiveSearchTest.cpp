@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -384,13 +385,17 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
 
-    const QString statusBefore = controllers->statusAlerts().statusText();
     QElapsedTimer typing;
     typing.start();
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    EXPECT_EQ(controllers->statusAlerts().statusText(), statusBefore);
+    // Once the build has listed the three transcripts and the held file, the status line says how far it is, held
+    // in one of them.
+    EXPECT_TRUE(controllers->statusAlerts().statusText().startsWith(QStringLiteral("Waiting for the search index")));
+    const QRegularExpression waiting(QStringLiteral("^Waiting for the search index: [0-3] of 4 transcripts indexed$"));
+    EXPECT_TRUE(waitUntil([&] { return waiting.match(controllers->statusAlerts().statusText()).hasMatch(); }))
+        << controllers->statusAlerts().statusText().toStdString();
 
     held.release();
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 3; }));
@@ -503,10 +508,13 @@ TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
 
     EXPECT_EQ(search().savedTranscriptCount(), std::nullopt);
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("Counting saved transcripts…"));
-    // A search typed meanwhile waits for the build, and has found nothing yet.
+    // A search typed meanwhile waits for the build, has found nothing yet, and says how far the build is.
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     controllers->navigation().showArchiveSearch();
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Counting saved transcripts…"));
+    const QRegularExpression waiting(QStringLiteral("^Waiting for the search index: [0-2] of 3 transcripts indexed$"));
+    EXPECT_TRUE(waitUntil([&] { return waiting.match(controllers->statusAlerts().statusText()).hasMatch(); }))
+        << controllers->statusAlerts().statusText().toStdString();
+    EXPECT_TRUE(waiting.match(search().archiveSearchStatusText()).hasMatch());
     held.release();
     ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
