@@ -72,10 +72,11 @@ QString textOfParsedFile(const QByteArray &data)
 QList<bool> untimedSplits(const QList<SourceArtifactEntry> &entries, SourceType sourceType, const QByteArray &data)
 {
     QList<bool> splits(entries.size(), false);
-    // A split is untimed: a file whose entries all have times has none, and is not read a second time.
+    // A split is untimed: a file whose entries all have times has none, and one without the mark neither; neither
+    // is read a second time.
     const bool everyEntryTimed =
         std::ranges::all_of(entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
-    if (sourceType != SourceType::text || everyEntryTimed)
+    if (sourceType != SourceType::text || everyEntryTimed || !data.contains("## [Untimed split]"))
         return splits;
     const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(textOfParsedFile(data));
     if (!blocks || blocks->size() != entries.size())

@@ -48,9 +48,10 @@ public:
     Result<QList<SourceArtifactEntry>> parse(QByteArray data, const QString &fileExtension,
                                              SourceArtifactKind kind) const;
 
-    // The blocks of a text transcript that is read in the body format (a turn heading right above its text,
-    // and at least one timed turn), one per entry; none when the text is read line by line.
-    static std::optional<QList<TranscriptBlock>> bodyFormatBlocks(const QString &text);
+    // The blocks of a text transcript that is read in the body format (a timed heading of the body grammar right
+    // above a line of its text), one per entry; none when the text is read line by line. A carriage return and
+    // line feed end one line.
+    static std::optional<QList<TranscriptBlock>> bodyFormatBlocks(QString text);
 
     // The bytes as text when they are UTF-8 to the byte and hold no NUL, a leading byte-order mark kept as a
     // character.
