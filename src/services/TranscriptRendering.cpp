@@ -5,6 +5,7 @@
 #include "models/TranscriptBlockStream.h"
 #include "models/TranscriptBookmarkPlacement.h"
 #include "models/UuidText.h"
+#include "services/MarkdownEscaping.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -23,83 +24,6 @@ QString htmlEscaped(QString text)
     text.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
     text.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
     return text;
-}
-
-// Where a line's indentation of spaces and tabs ends, and how many columns it fills (a tab to the next
-// multiple of four, as Markdown counts it).
-struct Indentation {
-    qsizetype end = 0;
-    qsizetype columns = 0;
-};
-
-Indentation indentationAt(const QString &text, qsizetype lineStart)
-{
-    Indentation indentation{lineStart, 0};
-    for (; indentation.end < text.size(); ++indentation.end) {
-        const QChar character = text.at(indentation.end);
-        if (character == QLatin1Char(' '))
-            ++indentation.columns;
-        else if (character == QLatin1Char('\t'))
-            indentation.columns = (indentation.columns / 4 + 1) * 4;
-        else
-            break;
-    }
-    return indentation;
-}
-
-// Text as a Markdown viewer should show it, character for character: a backslash goes before every
-// character that opens emphasis, code, a link, raw HTML (a caption's "<script>"), a character reference or a
-// table cell, and before whatever makes a line a heading, quote, list item, rule or a table's delimiter row
-// ("- Who?", "1. First", "===", ":-"). An indentation of four columns would make the line code, where the backslashes show: it is
-// written in non-breaking spaces, which keep the line's indentation and make no code.
-QString markdownEscaped(const QString &text)
-{
-    static const QString inlineMarks = QStringLiteral("\\`*_[]<>&~|");
-    static const QString lineOpeningMarks = QStringLiteral("#-+=:");
-    QString escaped;
-    escaped.reserve(text.size() + text.size() / 8);
-    bool atLineStart = true;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        if (atLineStart && (index == 0 || isNewlineCharacter(text.at(index - 1)))) {
-            const Indentation indentation = indentationAt(text, index);
-            const bool blankLine = indentation.end == text.size() || isNewlineCharacter(text.at(indentation.end));
-            if (indentation.columns >= 4 && !blankLine)
-                escaped += QString(indentation.columns, QChar(0x00A0));
-            else
-                escaped += QStringView(text).sliced(index, indentation.end - index);
-            index = indentation.end;
-            if (index == text.size())
-                break;
-        }
-        const QChar character = text.at(index);
-        if (isNewlineCharacter(character) || (atLineStart && isBlankCharacter(character))) {
-            atLineStart = true;
-            escaped += character;
-            continue;
-        }
-        if (atLineStart) {
-            atLineStart = false;
-            // "1. " and "1) " open an ordered list; the mark after the number is what to escape.
-            qsizetype digitsEnd = index;
-            while (digitsEnd < text.size() && digitsEnd - index < 10 && text.at(digitsEnd) >= QLatin1Char('0')
-                   && text.at(digitsEnd) <= QLatin1Char('9'))
-                ++digitsEnd;
-            if (digitsEnd > index && digitsEnd < text.size()
-                && (text.at(digitsEnd) == QLatin1Char('.') || text.at(digitsEnd) == QLatin1Char(')'))) {
-                escaped += QStringView(text).sliced(index, digitsEnd - index);
-                escaped += QLatin1Char('\\');
-                escaped += text.at(digitsEnd);
-                index = digitsEnd;
-                continue;
-            }
-            if (lineOpeningMarks.contains(character))
-                escaped += QLatin1Char('\\');
-        }
-        if (inlineMarks.contains(character))
-            escaped += QLatin1Char('\\');
-        escaped += character;
-    }
-    return escaped;
 }
 
 // A bookmark's label or note inside a Markdown list item: shown as written, and kept on its line.
@@ -243,8 +167,10 @@ QString htmlSection(const TranscriptBlock &block, const QList<ReviewBookmark> &m
 
     switch (block.headingStyle.kind()) {
     case TranscriptBlock::HeadingStyle::Kind::timestamp:
+        // A turn without a speaker is headed by its time alone: a name the transcript does not hold would read as
+        // someone's.
         section += QStringLiteral("\">\n    <h2><time>") + htmlEscaped(block.headingStyle.timestampText().value_or(QString()))
-            + QStringLiteral("</time>") + htmlEscaped(block.speaker.value_or(QStringLiteral("Speaker"))) + markerText
+            + QStringLiteral("</time>") + htmlEscaped(block.speaker.value_or(QString())) + markerText
             + QStringLiteral("</h2>\n");
         break;
     case TranscriptBlock::HeadingStyle::Kind::derivedSplit:
