@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -184,6 +185,14 @@ bool showsAngleAsIs(std::optional<QChar> next)
     return !next || !(next->isLetter() || *next == QLatin1Char('/') || *next == QLatin1Char('!') || *next == QLatin1Char('?'));
 }
 
+// The characters that open markup anywhere in a line: emphasis, code, a link, raw HTML (a caption's "<script>"),
+// a character reference, strikethrough, a table cell.
+const QString &inlineMarks()
+{
+    static const QString marks = QStringLiteral("\\`*_[]<>&~|");
+    return marks;
+}
+
 // Writes Markdown for one text, keeping track of what it has written, since whether the viewer links an address
 // depends on the character written before it.
 class MarkdownWriter {
@@ -245,7 +254,7 @@ private:
         }
         if (const std::optional<qsizetype> after = writeAddressAt(index))
             return *after;
-        if (QStringLiteral("\\`*_[]<>&~|").contains(character))
+        if (inlineMarks().contains(character))
             m_written += QLatin1Char('\\');
         m_written += character;
         return index + 1;
@@ -274,7 +283,8 @@ private:
                    && isAsciiLetter(static_cast<char>(m_written.at(m_written.size() - 1 - scheme).unicode()))
                    && m_written.at(m_written.size() - 1 - scheme).unicode() < 0x80)
                 ++scheme;
-            if (scheme == 0)
+            const QString name = m_text.sliced(index - scheme, scheme).toLower();
+            if (name != QLatin1String("http") && name != QLatin1String("https") && name != QLatin1String("ftp"))
                 return std::nullopt;
             kind = AddressKind::scheme;
             start = index - scheme;
@@ -290,11 +300,11 @@ private:
         const qsizetype schemeLength = index - start;
         const std::optional<qsizetype> link = viewerLink(bytes, kind, schemeLength, true);
         if (!link) {
-            // An address the viewer might read otherwise than this reading does (a host name opening with a letter
-            // of another script) must not become a link with the escapes in it.
-            if (kind == AddressKind::scheme && bytes.size() > schemeLength + 3 && static_cast<unsigned char>(bytes.at(schemeLength + 3)) >= 0x80)
-                return writeUnlinked(index);
-            return std::nullopt;
+            // Escaped, the run could read as an address after all ("www.example\_page" stops its host name at the
+            // backslash, where the underscore no longer spoils it), and link with the escapes in it.
+            const bool escapesChangeIt = std::ranges::any_of(QStringView(m_text).sliced(index, runEnd - index),
+                                                             [](QChar mark) { return inlineMarks().contains(mark); });
+            return escapesChangeIt ? std::optional(writeUnlinked(index)) : std::nullopt;
         }
         const qsizetype linked = QString::fromUtf8(bytes.first(*link)).size() - schemeLength;
         // What the link leaves of the run, up to a "<" that shows as itself and ends the run for the viewer.

@@ -198,8 +198,9 @@ TEST(TranscriptExporter, MarkdownKeepsWebAddressesAsWrittenAndLinkingWhereTheyPo
         {"a heart after it", "www.example.org/a_b<3 you", "www.example.org/a_b<3 you"},
         // Markup right after an address cannot be kept out of its link: the address shows as text.
         {"a tag after it", "www.example.org/a_b<b>x</b>", "&#119;ww.example.org/a\\_b\\<b\\>x\\</b\\>"},
-        {"no address", "http:// and www. and www.a_b.c/d_e and xhttps://example.com/a_b",
-         "http:// and www. and www.a\\_b.c/d\\_e and xhttps://example.com/a\\_b"},
+        // Escaped, what is no address could read as one, and link with the escapes in it.
+        {"no address", "http:// and www. and www.a_b.c/d_e and xhttps://example.com/a_b and www.example_page",
+         "http:// and www. and &#119;ww.a\\_b.c/d\\_e and xhttps://example.com/a\\_b and &#119;ww.example\\_page"},
         {"mail", "ana_lopez@example.org", "ana\\_lopez@example.org"},
         {"speaker", "[00:06] www.example.org/a_b\nHi", "[00:06] www.example.org/a_b\nHi"},
     };
