@@ -78,11 +78,11 @@ QList<bool> untimedSplits(const QList<SourceArtifactEntry> &entries, SourceType 
         std::ranges::all_of(entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
     if (sourceType != SourceType::text || everyEntryTimed || !data.contains("## [Untimed split]"))
         return splits;
-    const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(textOfParsedFile(data));
-    if (!blocks || blocks->size() != entries.size())
+    const std::optional<QList<TranscriptBlock::HeadingStyle::Kind>> headings = SourceArtifactParser::bodyFormatHeadings(data);
+    if (!headings || headings->size() != entries.size())
         return splits;
-    for (qsizetype index = 0; index < blocks->size(); ++index)
-        splits[index] = blocks->at(index).headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+    for (qsizetype index = 0; index < headings->size(); ++index)
+        splits[index] = headings->at(index) == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
     return splits;
 }
 
@@ -148,7 +148,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return std::unexpected(type.error());
     const bool hasMediaTimestamps = std::ranges::any_of(
         fresh.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
-    QString body = authoritativeBody(fresh.entries, *type, bytes);
+    QString body = authoritativeBody(fresh.entries, *type, std::move(bytes));
     if (body.trimmed().isEmpty())
         return std::unexpected(malformedSourceError(noUsableText()));
 
@@ -190,13 +190,15 @@ Result<SourceType> ExistingTranscriptImporter::sourceType(const QString &fileNam
 }
 
 QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifactEntry> &entries, SourceType sourceType,
-                                                      const QByteArray &data)
+                                                      QByteArray data)
 {
     const bool attributed = std::ranges::any_of(entries, [](const SourceArtifactEntry &entry) {
         return entry.timestamp.has_value() || entry.author.has_value();
     });
     if (attributed) {
         const QList<bool> splits = untimedSplits(entries, sourceType, data);
+        // The turns are written from the entries alone: bytes handed over go before they are.
+        data = QByteArray();
         // Written a run of turns at a time, so that the turns of a long file never stand in memory all at
         // once beside its entries. Only the last run is written as a body's end, which may need more.
         constexpr qsizetype turnsPerRun = 4096;

@@ -4,13 +4,16 @@
 #include "models/Sha256.h"
 #include "models/TextLines.h"
 #include "models/TranscriptBlock.h"
+#include "models/TranscriptBlockStream.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "services/CaptionCueText.h"
 #include "services/SourceArtifactParserHTML.h"
+#include "services/SupportingFileText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QVarLengthArray>
@@ -20,6 +23,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -111,41 +115,6 @@ QStringList captures(const QRegularExpression &pattern, const QString &text)
     }
     return captured;
 }
-
-// A line that holds anything, trimmed of white space, and how many characters of white space went before it.
-struct TextLine {
-    QStringView text;
-    qsizetype indentation = 0;
-};
-
-// The lines of a text that hold anything, one at a time, as views into the text: a long file's lines never stand
-// in memory all at once.
-class NonEmptyLines {
-public:
-    explicit NonEmptyLines(QStringView text)
-        : m_text(text)
-    {
-    }
-
-    std::optional<TextLine> next()
-    {
-        while (m_position <= m_text.size()) {
-            qsizetype end = m_position;
-            while (end < m_text.size() && !isNewlineCharacter(m_text.at(end)))
-                ++end;
-            const QStringView line = m_text.sliced(m_position, end - m_position);
-            m_position = end + 1;
-            const QStringView trimmed = line.trimmed();
-            if (!trimmed.isEmpty())
-                return TextLine{trimmed, trimmed.data() - line.data()};
-        }
-        return std::nullopt;
-    }
-
-private:
-    QStringView m_text;
-    qsizetype m_position = 0;
-};
 
 // A name as a line gives it before its text: 1 to 80 characters without a colon that hold a letter and look like
 // neither a web address nor a path, so that "HTTP status", "Notes/plan" and "12" name nobody.
@@ -296,21 +265,21 @@ public:
     }
 
     // A line right above a timing line that opens its block: a name wherever the format allows one there.
-    bool takeOpeningName(QStringView line)
+    bool takeOpeningName(const QString &line)
     {
-        const bool name = m_markup == CaptionMarkup::webVTT ? !holdsArrow(line) : consistsOfNumbers(line.toString());
+        const bool name = m_markup == CaptionMarkup::webVTT ? !holdsArrow(line) : consistsOfNumbers(line);
         if (name)
-            m_last = line.toString();
+            m_last = line;
         return name;
     }
 
     // A line right above a timing line inside a block.
-    bool takeNextName(QStringView line)
+    bool takeNextName(const QString &line)
     {
         if (!m_last)
             return false;
         bool next = false;
-        if (consistsOfNumbers(line.toString())) {
+        if (consistsOfNumbers(line)) {
             bool lineIsNumber = false;
             bool lastIsNumber = false;
             const qlonglong number = line.toLongLong(&lineIsNumber);
@@ -320,7 +289,7 @@ public:
             next = m_markup == CaptionMarkup::webVTT && !holdsArrow(line) && !consistsOfNumbers(*m_last);
         }
         if (next)
-            m_last = line.toString();
+            m_last = line;
         return next;
     }
 
@@ -329,124 +298,173 @@ private:
     std::optional<QString> m_last;
 };
 
-// Caption blocks, each normally one cue: an optional identifier, the timing line, then the text. Blocks end at an
-// empty line ("\n\n"); they are read one at a time, and their lines one at a time, from the text, which may be
-// long. Some writers leave out the empty line between cues, so a timing line inside a block starts the next cue
-// rather than becoming text of the one before; an empty line inside a cue's text leaves the rest of it a block
-// that is no cue, which stays the cue's text. Only WebVTT's NOTE blocks, and whatever stands before the first cue
-// (a STYLE or REGION block, a title), give nothing.
-Result<Entries> parseTimedBlocks(QStringView text, CaptionMarkup markup)
-{
-    Entries entries;
-    std::optional<OpenCue> cue;
-    CueNames names(markup);
-    const auto startCue = [&](QStringView timingLine) -> VoidResult {
-        if (cue) {
-            if (VoidResult appended = appendCue(cue->timingLine, cue->text, markup, entries); !appended)
-                return appended;
+// Reads caption text into cues a piece at a time. The text is made of blocks, each normally one cue: an optional
+// identifier, the timing line, then the text. Blocks end at an empty line ("\n\n"), lines at every line break; a
+// block may run on from one piece into the next. Some writers leave out the empty line between cues, so a timing
+// line inside a block starts the next cue rather than becoming text of the one before; an empty line inside a
+// cue's text leaves the rest of it a block that is no cue, which stays the cue's text. Only WebVTT's header and
+// NOTE blocks, and whatever stands before the first cue (a STYLE or REGION block, a title), give nothing.
+class CaptionReader {
+public:
+    explicit CaptionReader(CaptionMarkup markup)
+        : m_markup(markup)
+        , m_names(markup)
+        , m_inHeader(markup == CaptionMarkup::webVTT)
+        , m_headerChecked(markup != CaptionMarkup::webVTT)
+    {
+    }
+
+    // A piece of the text, less its byte-order marks in WebVTT, with a carriage return and line feed as one line
+    // feed.
+    VoidResult read(QStringView piece)
+    {
+        qsizetype start = 0;
+        if (!m_headerChecked) {
+            // The text's first characters that are no white space must say what it is.
+            const auto content = std::find_if(piece.begin(), piece.end(), [](QChar character) { return !character.isSpace(); });
+            if (content != piece.end()) {
+                if (!piece.sliced(content - piece.begin()).startsWith(QLatin1String("WEBVTT")))
+                    return malformed("Missing WEBVTT header.");
+                m_headerChecked = true;
+            }
         }
-        cue = OpenCue{timingLine.toString(), {}, false};
+        if (m_lineFeedPending && piece.startsWith(QLatin1Char('\n'))) {
+            endBlock();
+            start = 1;
+        }
+        m_lineFeedPending = false;
+        for (;;) {
+            const qsizetype separator = piece.indexOf(QLatin1String("\n\n"), start);
+            const qsizetype end = separator < 0 ? piece.size() : separator;
+            if (!m_inHeader) {
+                forEachLine(piece.sliced(start, end - start), [&](QStringView line) {
+                    if (m_failure)
+                        return;
+                    if (const QStringView trimmed = line.trimmed(); !trimmed.isEmpty())
+                        readLine(trimmed.toString());
+                });
+                if (m_failure)
+                    return std::unexpected(*m_failure);
+            }
+            if (separator < 0)
+                break;
+            endBlock();
+            start = separator + 2;
+        }
+        m_lineFeedPending = start < piece.size() && piece.endsWith(QLatin1Char('\n'));
         return {};
-    };
-    for (qsizetype blockStart = 0; blockStart <= text.size();) {
-        qsizetype blockEnd = text.indexOf(QLatin1String("\n\n"), blockStart);
-        if (blockEnd < 0)
-            blockEnd = text.size();
-        NonEmptyLines lines(text.sliced(blockStart, blockEnd - blockStart));
-        blockStart = blockEnd + 2;
-        if (cue)
-            cue->inParagraph = false;
+    }
+
+    Result<Entries> finish()
+    {
+        if (!m_headerChecked)
+            return malformed("Missing WEBVTT header.");
+        endBlock();
+        if (m_cue) {
+            if (VoidResult appended = appendCue(m_cue->timingLine, m_cue->text, m_markup, m_entries); !appended)
+                return std::unexpected(appended.error());
+        }
+        if (m_entries.isEmpty())
+            return malformed("No valid caption cues found.");
+        return std::move(m_entries);
+    }
+
+private:
+    // The header block goes, with anything written right under the header line.
+    void endBlock()
+    {
+        if (m_inHeader) {
+            m_inHeader = false;
+            return;
+        }
+        if (!m_heldBack.isEmpty())
+            keepAsText(m_heldBack);
+        m_heldBack.clear();
+        m_position = 0;
+        m_timingPlace = 2;
+        m_cueBegun = false;
+        m_skippingNote = false;
+        if (m_cue)
+            m_cue->inParagraph = false;
+    }
+
+    void keepAsText(const QString &line)
+    {
+        if (m_cue) {
+            m_cue->addLine(line);
+            ++m_cueLines;
+        }
+    }
+
+    void readLine(const QString &line)
+    {
+        const qsizetype position = m_position++;
+        if (position == 0 && m_markup == CaptionMarkup::webVTT && opensNote(line))
+            m_skippingNote = true;
+        if (m_skippingNote)
+            return;
         // The timing line stands first, under an identifier, or under a SubRip index and an identifier; further
         // down, and once a cue's text has begun, only a readable timing line starts a cue.
-        qsizetype timingPlace = 2;
-        bool cueBegun = false;
-        qsizetype cueLines = 0;
-        // The line read last, held back until the next one shows whether it names a cue; empty when none is.
-        QStringView heldBack;
-        const auto keepAsText = [&](QStringView line) {
-            if (cue) {
-                cue->addLine(line);
-                ++cueLines;
-            }
-        };
-        qsizetype position = 0;
-        for (std::optional<TextLine> line = lines.next(); line; line = lines.next(), ++position) {
-            if (position == 0 && markup == CaptionMarkup::webVTT && opensNote(line->text))
-                break;
-            if (position == 0 && consistsOfNumbers(line->text.toString()))
-                ++timingPlace;
-            const QString candidate = line->text.toString();
-            const bool timing = (!cueBegun && position < timingPlace) ? claimsCueTiming(candidate)
-                                                                     : isReadableTimingLine(candidate);
-            if (!timing) {
-                if (!heldBack.isEmpty())
-                    keepAsText(heldBack);
-                heldBack = line->text;
-                continue;
-            }
-            if (!heldBack.isEmpty()) {
-                // A cue of a single number (a countdown's "3") keeps it.
-                const bool named = !cueBegun && position == 1 ? names.takeOpeningName(heldBack)
-                                                             : (!cueBegun || cueLines > 0) && names.takeNextName(heldBack);
-                if (!named)
-                    keepAsText(heldBack);
-                heldBack = {};
-            }
-            if (VoidResult started = startCue(line->text); !started)
-                return std::unexpected(started.error());
-            cueBegun = true;
-            cueLines = 0;
+        if (position == 0 && consistsOfNumbers(line))
+            ++m_timingPlace;
+        const bool timing = !m_cueBegun && position < m_timingPlace ? claimsCueTiming(line) : isReadableTimingLine(line);
+        if (!timing) {
+            if (!m_heldBack.isEmpty())
+                keepAsText(m_heldBack);
+            m_heldBack = line;
+            return;
         }
-        if (!heldBack.isEmpty())
-            keepAsText(heldBack);
+        if (!m_heldBack.isEmpty()) {
+            // A cue of a single number (a countdown's "3") keeps it.
+            const bool named = !m_cueBegun && position == 1 ? m_names.takeOpeningName(m_heldBack)
+                                                           : (!m_cueBegun || m_cueLines > 0) && m_names.takeNextName(m_heldBack);
+            if (!named)
+                keepAsText(m_heldBack);
+            m_heldBack.clear();
+        }
+        if (m_cue) {
+            if (VoidResult appended = appendCue(m_cue->timingLine, m_cue->text, m_markup, m_entries); !appended) {
+                m_failure = appended.error();
+                return;
+            }
+        }
+        m_cue = OpenCue{line, {}, false};
+        m_cueBegun = true;
+        m_cueLines = 0;
     }
-    if (cue) {
-        if (VoidResult appended = appendCue(cue->timingLine, cue->text, markup, entries); !appended)
-            return std::unexpected(appended.error());
+
+    CaptionMarkup m_markup;
+    CueNames m_names;
+    bool m_inHeader;
+    bool m_headerChecked;
+    Entries m_entries;
+    std::optional<OpenCue> m_cue;
+    std::optional<Error> m_failure;
+    // Whether the last piece ended with a line feed that an empty line at the start of the next one makes a block's
+    // end.
+    bool m_lineFeedPending = false;
+    // The block being read: its lines so far, whether a cue started in it and how many lines of text that cue has,
+    // and the line read last, held back until the next one shows whether it names a cue.
+    qsizetype m_position = 0;
+    qsizetype m_timingPlace = 2;
+    bool m_cueBegun = false;
+    qsizetype m_cueLines = 0;
+    bool m_skippingNote = false;
+    QString m_heldBack;
+};
+
+// A caption file's text, a piece at a time: a long file's text never stands whole beside its cues.
+Result<Entries> parseCaptions(TextPieces pieces, CaptionMarkup markup)
+{
+    CaptionReader reader(markup);
+    for (std::optional<QString> piece = pieces.next(); piece; piece = pieces.next()) {
+        if (markup == CaptionMarkup::webVTT)
+            piece->remove(QChar(0xFEFF));
+        piece->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (VoidResult read = reader.read(*piece); !read)
+            return std::unexpected(read.error());
     }
-    if (entries.isEmpty())
-        return malformed("No valid caption cues found.");
-    return entries;
-}
-
-// Both take the text over: it is changed in place rather than copied.
-Result<Entries> parseVTT(QString text)
-{
-    text.remove(QChar(0xFEFF));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT")))
-        return malformed("Missing WEBVTT header.");
-    // The header block goes, with anything written right under it.
-    const qsizetype headerEnd = text.indexOf(QLatin1String("\n\n"));
-    if (headerEnd < 0)
-        return malformed("No valid caption cues found.");
-    return parseTimedBlocks(QStringView(text).sliced(headerEnd + 2), CaptionMarkup::webVTT);
-}
-
-Result<Entries> parseSRT(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return parseTimedBlocks(text, CaptionMarkup::subRip);
-}
-
-// A text file's turns in the body format, one entry each.
-std::optional<Entries> structuredEntries(const QString &text)
-{
-    std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(text);
-    if (!blocks)
-        return std::nullopt;
-    Entries entries;
-    entries.reserve(blocks->size());
-    for (TranscriptBlock &block : *blocks) {
-        const std::optional<QString> time = block.headingStyle.timestampText();
-        entries.append(SourceArtifactEntry{
-            .id = QString::number(entries.size()),
-            .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
-            .author = std::move(block.speaker),
-            .text = block.text.toString(),
-        });
-    }
-    return entries;
+    return reader.finish();
 }
 
 // Whether a recipient begins at `word` of a chat sender: "to", blanks, and at least one more character.
@@ -516,35 +534,106 @@ std::optional<LineTime> lineTime(QStringView line)
     return LineTime{std::move(*timestamp), rest, rest > time.capturedEnd()};
 }
 
-// Whether the text is in the body format, read with the body grammar's own headings: somewhere a timed heading
-// has a line of text right under it, and no heading that reads "Name: text" stands alone or over a line with a
-// time of its own, as the lines of a file that gives each speaker's words after the time do
-// ("[10:02:03] Ana: see you").
-bool readsAsBody(QStringView text)
-{
-    // The grammar trims a body as a whole, so only its first line loses its indentation.
-    const QStringView body = text.trimmed();
-    bool textUnderHeading = false;
-    // What the line before was: a timed heading, one whose speaker reads "Name: text", or anything else.
-    enum class Above { line, heading, inlineHeading } above = Above::line;
-    for (qsizetype lineStart = 0; lineStart <= body.size();) {
-        qsizetype lineEnd = lineStart;
-        while (lineEnd < body.size() && !isNewlineCharacter(body.at(lineEnd)))
-            ++lineEnd;
-        const QString line = body.sliced(lineStart, lineEnd - lineStart).toString();
-        lineStart = lineEnd + 1;
-        const std::optional<TranscriptBlockParser::TimedHeading> heading = TranscriptBlockParser::timedHeading(line);
-        if (above != Above::line) {
-            const bool isText = !heading && !QStringView(line).trimmed().isEmpty() && !TranscriptBlockParser::isHeadingLine(line);
-            textUnderHeading = textUnderHeading || isText;
-            if (above == Above::inlineHeading && !(isText && !lineTime(line)))
-                return false;
+// Whether a text is in the body format, read with the body grammar's own headings: somewhere a timed heading has
+// a line of text right under it, and no heading that reads "Name: text" stands alone or over a line with a time of
+// its own, as the lines of a file that gives each speaker's words after the time do ("[10:02:03] Ana: see you").
+// Given the text's lines one at a time, as the grammar splits them.
+class BodyFormatTest {
+public:
+    void read(QStringView line)
+    {
+        // The grammar trims a body as a whole: the lines before its first content are none, that first line loses
+        // its indentation, and the last content line the white space at its end, which may decide whether it is a
+        // heading; so a line is judged once the next one with content shows that it is not the last.
+        if (!m_held) {
+            const auto content = std::find_if(line.begin(), line.end(), [](QChar character) { return !character.isSpace(); });
+            if (content != line.end())
+                m_held = line.sliced(content - line.begin()).toString();
+            return;
         }
-        above = !heading                                              ? Above::line
+        if (line.trimmed().isEmpty()) {
+            ++m_emptyLinesAfterHeld;
+            return;
+        }
+        judge(*m_held);
+        for (; m_emptyLinesAfterHeld > 0; --m_emptyLinesAfterHeld)
+            judge(QString());
+        m_held = line.toString();
+    }
+
+    bool holds()
+    {
+        if (m_held) {
+            QStringView last = *m_held;
+            while (!last.isEmpty() && last.back().isSpace())
+                last.chop(1);
+            judge(last.toString());
+        }
+        return m_holds && m_textUnderHeading && m_above != Above::inlineHeading;
+    }
+
+private:
+    void judge(const QString &line)
+    {
+        const std::optional<TranscriptBlockParser::TimedHeading> heading = TranscriptBlockParser::timedHeading(line);
+        if (m_above != Above::line) {
+            const bool isText = !heading && !QStringView(line).trimmed().isEmpty() && !TranscriptBlockParser::isHeadingLine(line);
+            m_textUnderHeading = m_textUnderHeading || isText;
+            if (m_above == Above::inlineHeading && !(isText && !lineTime(line)))
+                m_holds = false;
+        }
+        m_above = !heading                                              ? Above::line
             : heading->speaker && speakerPrefix(*heading->speaker) ? Above::inlineHeading
                                                                      : Above::heading;
     }
-    return textUnderHeading && above != Above::inlineHeading;
+
+    // What the line judged last was: a timed heading, one whose speaker reads "Name: text", or anything else.
+    enum class Above { line, heading, inlineHeading };
+    Above m_above = Above::line;
+    bool m_textUnderHeading = false;
+    bool m_holds = true;
+    std::optional<QString> m_held;
+    qsizetype m_emptyLinesAfterHeld = 0;
+};
+
+// The text a piece at a time, with a carriage return and line feed as one line end, as a text file's lines end
+// (a lone carriage return still ends a line, as it does in a body).
+std::function<std::optional<QString>()> bodyPieces(TextPieces pieces)
+{
+    return [pieces = std::move(pieces)]() mutable {
+        std::optional<QString> piece = pieces.next();
+        if (piece)
+            piece->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return piece;
+    };
+}
+
+bool readsAsBody(TextPieces pieces)
+{
+    BodyFormatTest test;
+    const auto next = bodyPieces(std::move(pieces));
+    for (std::optional<QString> piece = next(); piece; piece = next())
+        forEachLine(*piece, [&test](QStringView line) { test.read(line); });
+    return test.holds();
+}
+
+// A text file's turns in the body format, one entry each, read a stretch of the text at a time.
+Entries bodyEntries(TextPieces pieces)
+{
+    Entries entries;
+    TranscriptBlockStream blocks(bodyPieces(std::move(pieces)));
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (TranscriptBlock &block : stretch) {
+            const std::optional<QString> time = block.headingStyle.timestampText();
+            entries.append(SourceArtifactEntry{
+                .id = QString::number(entries.size()),
+                .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
+                .author = std::move(block.speaker),
+                .text = block.text.toString(),
+            });
+        }
+    }
+    return entries;
 }
 
 // A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
@@ -634,48 +723,53 @@ SourceArtifactEntry lineEntry(QStringView line, qsizetype id)
 }
 
 // A text or chat file read line by line: each line one entry, but a heading and the lines it heads one together.
-Entries lineEntries(QStringView text, SourceArtifactKind kind)
+Entries lineEntries(TextPieces pieces, SourceArtifactKind kind)
 {
     Entries entries;
-    NonEmptyLines lines(text);
+    // A log names a few people over and over: its entries share one copy of each name.
+    QSet<QString> authors;
+    const auto append = [&](SourceArtifactEntry entry) {
+        if (entry.author)
+            entry.author = *authors.insert(*entry.author);
+        entries.append(std::move(entry));
+    };
+    NonEmptyLines lines(std::move(pieces));
     std::optional<TextLine> line = lines.next();
     while (line) {
         std::optional<TextLine> next = lines.next();
         std::optional<Heading> heading = headingOf(line->text, kind);
         if (heading && next && !endsHeadedText(*line, *next)
-            && !(heading->nameAlone && speakerPrefix(next->text.toString()))) {
-            QString headed = next->text.toString();
+            && !(heading->nameAlone && speakerPrefix(next->text))) {
+            QString headed = next->text;
             for (next = lines.next(); next && !endsHeadedText(*line, *next); next = lines.next()) {
                 headed += QLatin1Char('\n');
                 headed += next->text;
             }
-            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
-                                               .timestamp = std::move(heading->timestamp),
-                                               .author = std::move(heading->author),
-                                               .text = std::move(headed)});
+            append(SourceArtifactEntry{.id = QString::number(entries.size()),
+                                       .timestamp = std::move(heading->timestamp),
+                                       .author = std::move(heading->author),
+                                       .text = std::move(headed)});
         } else if (std::optional<ChatLine> chat = kind == SourceArtifactKind::chat ? chatLine(line->text) : std::nullopt;
                    chat && !chat->message.isEmpty()) {
-            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
-                                               .timestamp = std::move(chat->timestamp),
-                                               .author = std::move(chat->author),
-                                               .text = std::move(chat->message)});
+            append(SourceArtifactEntry{.id = QString::number(entries.size()),
+                                       .timestamp = std::move(chat->timestamp),
+                                       .author = std::move(chat->author),
+                                       .text = std::move(chat->message)});
         } else {
-            entries.append(lineEntry(line->text, entries.size()));
+            append(lineEntry(line->text, entries.size()));
         }
         line = std::move(next);
     }
     return entries;
 }
 
-// Takes the text over: its line ends are changed in place.
-Result<Entries> parseText(QString text, SourceArtifactKind kind)
+// The text is read twice, a piece at a time: once for its format, once for its entries.
+Result<Entries> parseText(const TextPieces &text, SourceArtifactKind kind)
 {
     if (!NonEmptyLines(text).next())
         return std::unexpected(Error::from(SourceArtifactParserError::emptyText));
-    // A Windows editor's line ends are one line end each, not an empty line between two.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (std::optional<Entries> entries = structuredEntries(text))
-        return std::move(*entries);
+    if (readsAsBody(text))
+        return bodyEntries(text);
     return lineEntries(text, kind);
 }
 
@@ -752,45 +846,44 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
 Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(QByteArray data, const QString &fileExtension,
                                                                SourceArtifactKind kind) const
 {
-    std::optional<QString> decoded = utf8Text(data);
-    data = QByteArray();
-    if (!decoded)
+    if (!isUtf8Text(data))
         return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
-    QString text = std::move(*decoded);
-    // A leading byte-order mark tells the encoding; it is no part of the first timing line or entry.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
+    // Read a piece at a time from the bytes, which a long file is held as rather than as its text beside its
+    // entries. A leading byte-order mark tells the encoding; it is no part of the first timing line or entry.
     if (fileExtension == QLatin1String("vtt"))
-        return parseVTT(std::move(text));
+        return parseCaptions(TextPieces(std::move(data)), CaptionMarkup::webVTT);
     if (fileExtension == QLatin1String("srt"))
-        return parseSRT(std::move(text));
-    if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm"))
-        return parseText(plainTextFromHTML(text), kind);
-    return parseText(std::move(text), kind);
+        return parseCaptions(TextPieces(std::move(data)), CaptionMarkup::subRip);
+    if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm")) {
+        QString page = utf8Text(std::exchange(data, {})).value_or(QString());
+        if (page.startsWith(QChar(0xFEFF)))
+            page.remove(0, 1);
+        return parseText(TextPieces(plainTextFromHTML(page)), kind);
+    }
+    return parseText(TextPieces(std::move(data)), kind);
 }
 
 std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
 {
-    // No text file holds a NUL byte, while UTF-16 without a byte-order mark is full of them and would
-    // otherwise pass for UTF-8 with a NUL after every letter.
-    if (data.contains('\0'))
+    if (!isUtf8Text(data))
         return std::nullopt;
-    // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
-    // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
+    // A byte-order mark is kept as a character: the plain decoder would drop it.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(data);
-    if (text.toUtf8() != data)
-        return std::nullopt;
-    return text;
+    return decoder.decode(data);
 }
 
-std::optional<QList<TranscriptBlock>> SourceArtifactParser::bodyFormatBlocks(QString text)
+std::optional<QList<TranscriptBlock::HeadingStyle::Kind>> SourceArtifactParser::bodyFormatHeadings(const QByteArray &data)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!readsAsBody(text))
+    const TextPieces text(data);
+    if (!isUtf8Text(data) || !readsAsBody(text))
         return std::nullopt;
-    return TranscriptBlockParser::parse(text);
+    QList<TranscriptBlock::HeadingStyle::Kind> headings;
+    TranscriptBlockStream blocks(bodyPieces(text));
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (const TranscriptBlock &block : std::as_const(stretch))
+            headings.append(block.headingStyle.kind());
+    }
+    return headings;
 }
 
 std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text, MinuteRange minuteRange)

@@ -45,23 +45,36 @@ QString withTrailingHashesKept(QString title)
     return title;
 }
 
-// The body in Markdown: its headings stay the body format's own, while speaker names, section titles and
+// The body in Markdown, in UTF-8: its headings stay the body format's own, while speaker names, section titles and
 // turn text are escaped so that none of them renders as markup. The blocks are written one after the other
 // without what a body's end may need to read back the same (a closing "## [Untimed split]" after an empty
-// section title), which a viewer would show as a heading of its own.
-QString markdownBody(const QString &body)
+// section title), which a viewer would show as a heading of its own. Written a stretch of the body at a time, so
+// that a long body's blocks never stand in memory at once beside what is written; `lineBreaksTrimmed` leaves the
+// line breaks at its end out.
+QByteArray markdownBody(const QString &body, bool lineBreaksTrimmed)
 {
     using Kind = TranscriptBlock::HeadingStyle::Kind;
-    QStringList written;
-    for (TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
-        const bool markdownHeading = block.headingStyle.kind() == Kind::section || block.headingStyle.kind() == Kind::derivedSplit;
-        if (block.speaker)
-            block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
-                                            : markdownEscaped(*block.speaker);
-        block.text = markdownEscaped(block.text.toString());
-        written.append(TranscriptBlockParser::serializeBlock(block));
+    QByteArray written;
+    // The block read last, written once the next shows whether it ends the body.
+    std::optional<QString> last;
+    TranscriptBlockStream blocks(body);
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (TranscriptBlock &block : stretch) {
+            if (last) {
+                written += last->toUtf8();
+                written += "\n\n";
+            }
+            const bool markdownHeading = block.headingStyle.kind() == Kind::section || block.headingStyle.kind() == Kind::derivedSplit;
+            if (block.speaker)
+                block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
+                                                : markdownEscaped(*block.speaker);
+            block.text = markdownEscaped(block.text.toString());
+            last = TranscriptBlockParser::serializeBlock(block);
+        }
     }
-    return written.join(QStringLiteral("\n\n"));
+    if (last)
+        written += (lineBreaksTrimmed ? trimmedOfLineBreaks(*last) : *last).toUtf8();
+    return written;
 }
 
 QString bookmarkTimestamp(double seconds)
@@ -305,11 +318,12 @@ HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared)
     return {sections.join(QLatin1Char('\n')), htmlBookmarks(prepared.reviewBookmarks, placement.anchors)};
 }
 
-QString renderedMarkdown(const TranscriptDocument &prepared)
+QByteArray renderedMarkdown(const TranscriptDocument &prepared)
 {
-    const QString body = markdownBody(prepared.body);
-    if (prepared.reviewBookmarks.isEmpty())
-        return body;
+    const bool bookmarked = !prepared.reviewBookmarks.isEmpty();
+    QByteArray markdown = markdownBody(prepared.body, bookmarked);
+    if (!bookmarked)
+        return markdown;
     QStringList lines;
     for (const ReviewBookmark &bookmark : sortedBookmarks(prepared.reviewBookmarks)) {
         const BookmarkTexts texts(bookmark);
@@ -320,8 +334,8 @@ QString renderedMarkdown(const TranscriptDocument &prepared)
             line += QStringLiteral(" \u2014 ") + reviewMarkdownEscaped(texts.note);
         lines.append(line);
     }
-    return trimmedOfLineBreaks(body) + QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n'))
-        + QLatin1Char('\n');
+    markdown += (QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return markdown;
 }
 
 // The page in UTF-8, written a section at a time: the page of a long transcript never stands in memory

@@ -484,6 +484,58 @@ TEST(SourceArtifactParser, TimedLinesAsOtherToolsWriteThem)
     });
 }
 
+TEST(SourceArtifactParser, ALongFileReadsTheSameWhereverItsLinesFallInIt)
+{
+    // A long file is read a megabyte at a time, each stretch ending after a line feed. Behind a first entry long
+    // enough to reach that far, every line feed of these endings is made the last of the first stretch in turn:
+    // the entries are the ones the ending gives on its own.
+    const struct {
+        const char *extension;
+        SourceArtifactKind kind;
+        QByteArray header;
+        // Opens and closes the first entry, around its long run of letters.
+        QByteArray entryOpening;
+        QByteArray entryClosing;
+        QByteArray ending;
+    } cases[] = {
+        {"srt", SourceArtifactKind::captions, "", "1\r\n00:00:00,000 --> 00:00:00,500\r\n", "\r\n\r\n",
+         "2\r\n00:00:01,000 --> 00:00:02,000\r\nStep one:\r\n\r\nClick Save\r\n\r\n\r\n3\r\n00:00:03,000 --> 00:00:04,000\r\n"
+         "Done\r\n"},
+        {"vtt", SourceArtifactKind::captions, "WEBVTT\nKind: captions\n\n", "00:00.000 --> 00:00.500\n", "\n\n",
+         "1\n00:00:01.000 --> 00:00:02.000\n<v Ana>line one\nline two\n00:00:03.000 --> 00:00:04.000\nnext\n\n"
+         "NOTE a\nb\n\n2\n00:00:05.000 --> 00:00:06.000\nlast\n"},
+        {"txt", SourceArtifactKind::text, "", "[00:00] Filler\r\n", "\r\n\r\n",
+         "[00:05] Ana\r\nHello\r\n\r\n## Agenda\r\n\r\nItems\r\n\r\n[00:10] Bo\r\nHi\r\n"},
+        {"txt", SourceArtifactKind::chat, "", "", "\n",
+         "09:58:10 From Ana Lopez to Everyone:\n\tAgenda:\n\t10:00 intro\n10:01 Bo: ok\n[9:58 AM] Ana Lopez\n"
+         "Good morning\n"},
+    };
+    constexpr qsizetype stretchBytes = 1 << 20;
+    const SourceArtifactParser parser;
+    for (const auto &testCase : cases) {
+        const QString extension = QString::fromLatin1(testCase.extension);
+        const Result<QList<SourceArtifactEntry>> alone = parser.parse(testCase.header + testCase.ending, extension, testCase.kind);
+        ASSERT_TRUE(alone) << testCase.ending.constData();
+        for (qsizetype lineFeed = testCase.ending.indexOf('\n'); lineFeed >= 0;
+             lineFeed = testCase.ending.indexOf('\n', lineFeed + 1)) {
+            const qsizetype letters = stretchBytes - 1 - lineFeed - testCase.header.size() - testCase.entryOpening.size()
+                - testCase.entryClosing.size();
+            const QByteArray file = testCase.header + testCase.entryOpening + QByteArray(letters, 'x')
+                + testCase.entryClosing + testCase.ending;
+            ASSERT_EQ(file.at(stretchBytes - 1), '\n');
+            const Result<QList<SourceArtifactEntry>> read = parser.parse(file, extension, testCase.kind);
+            ASSERT_TRUE(read) << testCase.ending.constData() << " cut after " << lineFeed;
+            ASSERT_EQ(read->size(), alone->size() + 1) << testCase.ending.constData() << " cut after " << lineFeed;
+            EXPECT_EQ(read->first().text, QString(letters, QLatin1Char('x')));
+            for (qsizetype index = 0; index < alone->size(); ++index) {
+                SourceArtifactEntry expected = alone->at(index);
+                expected.id = QString::number(index + 1);
+                EXPECT_EQ(read->at(index + 1), expected) << testCase.ending.constData() << " cut after " << lineFeed;
+            }
+        }
+    }
+}
+
 TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
 {
     checkSnapshots({
