@@ -617,10 +617,30 @@ bool readsAsBody(TextPieces pieces)
     return test.holds();
 }
 
+// The entries of a file that names a few people over and over, as a log or a meeting's turns do: they share one
+// copy of each name rather than holding one each.
+class EntriesOfFewAuthors {
+public:
+    void append(SourceArtifactEntry entry)
+    {
+        if (entry.author)
+            entry.author = *m_authors.insert(*entry.author);
+        m_entries.append(std::move(entry));
+    }
+
+    qsizetype size() const { return m_entries.size(); }
+
+    Entries take() { return std::move(m_entries); }
+
+private:
+    Entries m_entries;
+    QSet<QString> m_authors;
+};
+
 // A text file's turns in the body format, one entry each, read a stretch of the text at a time.
 Entries bodyEntries(TextPieces pieces)
 {
-    Entries entries;
+    EntriesOfFewAuthors entries;
     TranscriptBlockStream blocks(bodyPieces(std::move(pieces)));
     for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
         for (TranscriptBlock &block : stretch) {
@@ -633,7 +653,7 @@ Entries bodyEntries(TextPieces pieces)
             });
         }
     }
-    return entries;
+    return entries.take();
 }
 
 // A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
@@ -725,14 +745,7 @@ SourceArtifactEntry lineEntry(QStringView line, qsizetype id)
 // A text or chat file read line by line: each line one entry, but a heading and the lines it heads one together.
 Entries lineEntries(TextPieces pieces, SourceArtifactKind kind)
 {
-    Entries entries;
-    // A log names a few people over and over: its entries share one copy of each name.
-    QSet<QString> authors;
-    const auto append = [&](SourceArtifactEntry entry) {
-        if (entry.author)
-            entry.author = *authors.insert(*entry.author);
-        entries.append(std::move(entry));
-    };
+    EntriesOfFewAuthors entries;
     NonEmptyLines lines(std::move(pieces));
     std::optional<TextLine> line = lines.next();
     while (line) {
@@ -745,22 +758,22 @@ Entries lineEntries(TextPieces pieces, SourceArtifactKind kind)
                 headed += QLatin1Char('\n');
                 headed += next->text;
             }
-            append(SourceArtifactEntry{.id = QString::number(entries.size()),
-                                       .timestamp = std::move(heading->timestamp),
-                                       .author = std::move(heading->author),
-                                       .text = std::move(headed)});
+            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
+                                               .timestamp = std::move(heading->timestamp),
+                                               .author = std::move(heading->author),
+                                               .text = std::move(headed)});
         } else if (std::optional<ChatLine> chat = kind == SourceArtifactKind::chat ? chatLine(line->text) : std::nullopt;
                    chat && !chat->message.isEmpty()) {
-            append(SourceArtifactEntry{.id = QString::number(entries.size()),
-                                       .timestamp = std::move(chat->timestamp),
-                                       .author = std::move(chat->author),
-                                       .text = std::move(chat->message)});
+            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
+                                               .timestamp = std::move(chat->timestamp),
+                                               .author = std::move(chat->author),
+                                               .text = std::move(chat->message)});
         } else {
-            append(lineEntry(line->text, entries.size()));
+            entries.append(lineEntry(line->text, entries.size()));
         }
         line = std::move(next);
     }
-    return entries;
+    return entries.take();
 }
 
 // The text is read twice, a piece at a time: once for its format, once for its entries.
