@@ -252,6 +252,13 @@ private:
                 return index + 1;
             }
         }
+        // A viewer drops a zero-width no-break space that opens the file, taking it for a byte-order mark, or a line
+        // of a paragraph, and the indentation after it could then make code: as a reference it stays, and shows as
+        // the nothing it is.
+        if (character == QChar(0xFEFF)) {
+            m_written += QLatin1String("&#xFEFF;");
+            return index + 1;
+        }
         if (const std::optional<qsizetype> after = writeAddressAt(index))
             return *after;
         if (inlineMarks().contains(character))

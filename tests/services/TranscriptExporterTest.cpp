@@ -163,6 +163,10 @@ TEST(TranscriptExporter, MarkdownShowsTextAsWrittenNotAsMarkup)
          "[00:11] Fay\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---\none column\n\\:-"},
         {"speakers and titles", "[00:09] *Dana* <Lead>\nHi\n\n## Q&A <b>\n\n## [Untimed split] _Bo_\n\nok",
          "[00:09] \\*Dana\\* \\<Lead\\>\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok"},
+        // A viewer drops a zero-width no-break space that opens the file or a line of a paragraph, and the
+        // indentation after it would then make code.
+        {"zero-width no-break spaces", "  \xEF\xBB\xBF      <b>;\nnext\n\xEF\xBB\xBF    line",
+         "&#xFEFF;      \\<b\\>;\nnext\n&#xFEFF;    line"},
         // A heading would take a final run of "#" after a blank for its closing marks.
         {"titles ending in hashes", "## Issue ##\n\n## C#\n\n## [Untimed split] Bo #\n\nok\n\n[00:12] Cy #\nx",
          "## Issue \\##\n\n\n\n## C#\n\n\n\n## [Untimed split] Bo \\#\n\nok\n\n[00:12] Cy #\nx"},
