@@ -111,7 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString markdown = store.exporter().markdown(transcript);
     const ShownMarkdown shown = shownMarkdown(markdown);
-    if (fuzzing::whitespaceTokens(shown.text) != blockTokens(transcript.body))
+    // A zero-width no-break space shows as nothing, and the viewer leaves some out altogether.
+    const auto visible = [](QStringList tokens) {
+        for (QString &token : tokens)
+            token.remove(QChar(0xFEFF));
+        tokens.removeAll(QString());
+        return tokens;
+    };
+    if (visible(fuzzing::whitespaceTokens(shown.text)) != visible(blockTokens(transcript.body)))
         fuzzing::fail("the Markdown shows other words than the transcript", input, markdown);
     if (!shown.misleadingLinks.isEmpty())
         fuzzing::fail("a link in the Markdown goes elsewhere than its text says", input,
