@@ -164,6 +164,10 @@ TEST(TranscriptExporter, MarkdownShowsTextAsWrittenNotAsMarkup)
          "[00:11] Fay\n\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---\none column\n\\:-\n"},
         {"speakers and titles", "[00:09] *Dana* <Lead>\nHi\n\n## Q&A <b>\n\n## [Untimed split] _Bo_\n\nok",
          "[00:09] \\*Dana\\* \\<Lead\\>\n\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok\n"},
+        // A viewer drops a zero-width no-break space that opens the file or a line of a paragraph, and the
+        // indentation after it would then make code.
+        {"zero-width no-break spaces", "  \xEF\xBB\xBF      <b>;\nnext\n\xEF\xBB\xBF    line",
+         "&#xFEFF;      \\<b\\>;\nnext\n&#xFEFF;    line\n"},
         // A heading would take a final run of "#" after a blank for its closing marks.
         {"titles ending in hashes", "## Issue ##\n\n## C#\n\n## [Untimed split] Bo #\n\nok\n\n[00:12] Cy #\nx",
          "## Issue \\##\n\n\n\n## C#\n\n\n\n## [Untimed split] Bo \\#\n\nok\n\n[00:12] Cy #\n\nx\n"},
@@ -176,6 +180,59 @@ TEST(TranscriptExporter, MarkdownShowsTextAsWrittenNotAsMarkup)
         EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::markdown), QByteArray(testCase.markdown))
             << testCase.name;
     }
+}
+
+TEST(TranscriptExporter, MarkdownKeepsWebAddressesAsWrittenAndLinkingWhereTheyPointed)
+{
+    // A viewer links an address wherever it stands, and takes a backslash in it for part of it: an address is
+    // written as it is, and only what follows it is marked so that the link ends where the address does.
+    const struct {
+        const char *name;
+        const char *body;
+        const char *markdown;
+    } cases[] = {
+        {"in a sentence", "[00:05] Ana\nsee www.example.org/some_page today",
+         "[00:05] Ana\nsee www.example.org/some_page today"},
+        {"schemes", "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z",
+         "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z"},
+        {"punctuation after it", "(see *www.example.org/x_y*). Or https://example.com/a_b_.",
+         "(see \\*www.example.org/x_y&ast;). Or https://example.com/a_b&lowbar;."},
+        // A viewer links no address right after a "<" that it shows.
+        {"in angle brackets", "<https://example.com/a_b> <www.example.org>",
+         "\\<https://example.com/a_b&gt; \\<www.example.org\\>"},
+        {"a heart after it", "www.example.org/a_b<3 you", "www.example.org/a_b<3 you"},
+        // Markup right after an address cannot be kept out of its link: the address shows as text.
+        {"a tag after it", "www.example.org/a_b<b>x</b>", "&#119;ww.example.org/a\\_b\\<b\\>x\\</b\\>"},
+        // Escaped, what is no address could read as one, and link with the escapes in it.
+        {"no address", "http:// and www. and www.a_b.c/d_e and xhttps://example.com/a_b and www.example_page",
+         "http:// and www. and &#119;ww.a\\_b.c/d\\_e and xhttps://example.com/a\\_b and &#119;ww.example\\_page"},
+        {"mail", "ana_lopez@example.org", "ana\\_lopez@example.org"},
+        {"speaker", "[00:06] www.example.org/a_b\nHi", "[00:06] www.example.org/a_b\nHi"},
+    };
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    for (const auto &testCase : cases) {
+        transcript.body = QString::fromUtf8(testCase.body);
+        EXPECT_EQ(archive.store.exporter().markdown(transcript), QString::fromUtf8(testCase.markdown)) << testCase.name;
+    }
+    // In a bookmark's label the address runs on into the marks that close the label, which end its link.
+    transcript.body = QStringLiteral("[00:05] A\nHi");
+    transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QStringLiteral("www.example.org/a_b."),
+                                           QStringLiteral("see https://example.com/x_y"), 0)};
+    EXPECT_TRUE(archive.store.exporter().markdown(transcript).endsWith(
+        QStringLiteral("- [0:05] **www.example.org/a_b.** \u2014 see https://example.com/x_y\n")));
+}
+
+TEST(TranscriptExporter, ATimedTurnWithoutSpeakerIsHeadedByItsTimeAlone)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("[00:05]\nNobody named");
+    EXPECT_EQ(archive.store.exporter().htmlReviewContent(transcript).body,
+              QStringLiteral("  <section class=\"transcript-block\" id=\"transcript-block-0\">\n"
+                             "    <h2><time>00:05</time></h2>\n"
+                             "    <p>Nobody named</p>\n"
+                             "  </section>"));
 }
 
 TEST(TranscriptExporter, MarkdownWithBookmarksListsThemAfterTheBody)
