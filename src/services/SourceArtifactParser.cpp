@@ -26,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -575,6 +576,13 @@ public:
 private:
     void judge(const QString &line)
     {
+        // The Markdown export sets a blank line between a heading and its text: one such line still leaves the
+        // text under the heading.
+        if (line.isEmpty() && m_above != Above::line && !m_blankUnderHeading) {
+            m_blankUnderHeading = true;
+            return;
+        }
+        m_blankUnderHeading = false;
         const std::optional<TranscriptBlockParser::TimedHeading> heading = TranscriptBlockParser::timedHeading(line);
         if (m_above != Above::line) {
             const bool isText = !heading && !QStringView(line).trimmed().isEmpty() && !TranscriptBlockParser::isHeadingLine(line);
@@ -590,6 +598,7 @@ private:
     // What the line judged last was: a timed heading, one whose speaker reads "Name: text", or anything else.
     enum class Above { line, heading, inlineHeading };
     Above m_above = Above::line;
+    bool m_blankUnderHeading = false;
     bool m_textUnderHeading = false;
     bool m_holds = true;
     std::optional<QString> m_held;
@@ -629,6 +638,7 @@ public:
     }
 
     qsizetype size() const { return m_entries.size(); }
+    SourceArtifactEntry *last() { return m_entries.isEmpty() ? nullptr : &m_entries.last(); }
 
     Entries take() { return std::move(m_entries); }
 
@@ -641,9 +651,20 @@ private:
 Entries bodyEntries(TextPieces pieces)
 {
     EntriesOfFewAuthors entries;
+    // Whether the last entry is a timed turn's heading that has no text yet.
+    bool headingAwaitsText = false;
     TranscriptBlockStream blocks(bodyPieces(std::move(pieces)));
     for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
         for (TranscriptBlock &block : stretch) {
+            // The Markdown export sets a turn's text a blank line below its heading, so that a viewer keeps the
+            // heading a line of its own: read back, that text is still the turn's.
+            const bool untitled = block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none;
+            if (std::exchange(headingAwaitsText, false) && untitled) {
+                entries.last()->text = block.text.toString();
+                continue;
+            }
+            headingAwaitsText =
+                block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp && block.text.isEmpty();
             const std::optional<QString> time = block.headingStyle.timestampText();
             entries.append(SourceArtifactEntry{
                 .id = QString::number(entries.size()),

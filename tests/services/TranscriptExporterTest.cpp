@@ -192,22 +192,22 @@ TEST(TranscriptExporter, MarkdownKeepsWebAddressesAsWrittenAndLinkingWhereTheyPo
         const char *markdown;
     } cases[] = {
         {"in a sentence", "[00:05] Ana\nsee www.example.org/some_page today",
-         "[00:05] Ana\nsee www.example.org/some_page today"},
+         "[00:05] Ana\n\nsee www.example.org/some_page today\n"},
         {"schemes", "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z",
-         "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z"},
+         "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z\n"},
         {"punctuation after it", "(see *www.example.org/x_y*). Or https://example.com/a_b_.",
-         "(see \\*www.example.org/x_y&ast;). Or https://example.com/a_b&lowbar;."},
+         "(see \\*www.example.org/x_y&ast;). Or https://example.com/a_b&lowbar;.\n"},
         // A viewer links no address right after a "<" that it shows.
         {"in angle brackets", "<https://example.com/a_b> <www.example.org>",
-         "\\<https://example.com/a_b&gt; \\<www.example.org\\>"},
-        {"a heart after it", "www.example.org/a_b<3 you", "www.example.org/a_b<3 you"},
+         "\\<https://example.com/a_b&gt; \\<www.example.org\\>\n"},
+        {"a heart after it", "www.example.org/a_b<3 you", "www.example.org/a_b<3 you\n"},
         // Markup right after an address cannot be kept out of its link: the address shows as text.
-        {"a tag after it", "www.example.org/a_b<b>x</b>", "&#119;ww.example.org/a\\_b\\<b\\>x\\</b\\>"},
+        {"a tag after it", "www.example.org/a_b<b>x</b>", "&#119;ww.example.org/a\\_b\\<b\\>x\\</b\\>\n"},
         // Escaped, what is no address could read as one, and link with the escapes in it.
         {"no address", "http:// and www. and www.a_b.c/d_e and xhttps://example.com/a_b and www.example_page",
-         "http:// and www. and &#119;ww.a\\_b.c/d\\_e and xhttps://example.com/a\\_b and &#119;ww.example\\_page"},
-        {"mail", "ana_lopez@example.org", "ana\\_lopez@example.org"},
-        {"speaker", "[00:06] www.example.org/a_b\nHi", "[00:06] www.example.org/a_b\nHi"},
+         "http:// and www. and &#119;ww.a\\_b.c/d\\_e and xhttps://example.com/a\\_b and &#119;ww.example\\_page\n"},
+        {"mail", "ana_lopez@example.org", "ana\\_lopez@example.org\n"},
+        {"speaker", "[00:06] www.example.org/a_b\nHi", "[00:06] www.example.org/a_b\n\nHi\n"},
     };
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
