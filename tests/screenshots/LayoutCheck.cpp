@@ -326,7 +326,9 @@ private:
                           .arg(own.height())
                           .arg(own.x())
                           .arg(own.y()));
-            if (visible.isEmpty() || !widget.isEnabled())
+            // A line scrolled all but out of sight shows a sliver of its letters over whatever stands at the
+            // viewport's edge; it is read, and measured, once it is scrolled in.
+            if (visible.height() * 2 < rect.height() || !widget.isEnabled())
                 continue;
             const QColor background = m_picture.commonColour(visible, text.colour);
             // Selected text in a field keeps the colours of the user's own palette for a selection.
