@@ -69,6 +69,19 @@ bool scrollsItsText(const QWidget &widget)
     return false;
 }
 
+// Widgets that wrap their text at their width: it scrolls up and down inside them, but never runs on past their
+// right edge, where a scroll bar of their own would stand over it.
+bool wrapsItsText(const QWidget &widget)
+{
+    for (const QWidget *own = &widget; own && !own->isWindow(); own = own->parentWidget()) {
+        if (const auto *edit = qobject_cast<const QPlainTextEdit *>(own))
+            return edit->lineWrapMode() != QPlainTextEdit::NoWrap;
+        if (const auto *edit = qobject_cast<const QTextEdit *>(own))
+            return edit->lineWrapMode() != QTextEdit::NoWrap;
+    }
+    return false;
+}
+
 // The viewport of a scrolling area: what it holds may stand outside it, scrolled away.
 bool isScrolledViewport(const QWidget &widget)
 {
@@ -304,8 +317,9 @@ private:
     {
         const PaintedMarks marks = paintedMarks(widget);
         const QRect own = toDevice(QRect(widget.mapTo(&m_window, QPoint()), widget.size()));
-        const bool checksHeight = !isScrolledViewport(widget);
         const bool checksCut = !scrollsItsText(widget);
+        const bool checksWidth = checksCut || wrapsItsText(widget);
+        const bool checksHeight = checksCut && !isScrolledViewport(widget);
         const int slack = qRound(2 * m_ratio);
         for (const PaintedText &text : marks.texts) {
             const QRect rect = text.rect.toAlignedRect();
@@ -313,9 +327,8 @@ private:
             const QRect visible = rect & shown;
             const QString what = text.text.isEmpty() ? describe(widget)
                                                       : QStringLiteral("\"%1\" in %2").arg(text.text.left(40), describe(widget));
-            if (checksCut
-                && (rect.left() < own.left() - slack || rect.right() > own.right() + slack
-                    || (checksHeight && (rect.top() < own.top() - slack || rect.bottom() > own.bottom() + slack))))
+            if ((checksWidth && (rect.left() < own.left() - slack || rect.right() > own.right() + slack))
+                || (checksHeight && (rect.top() < own.top() - slack || rect.bottom() > own.bottom() + slack)))
                 fault(QStringLiteral("text %1 is cut off: it needs %2x%3 at (%4,%5), the widget has %6x%7 at (%8,%9)")
                           .arg(what)
                           .arg(rect.width())
@@ -326,7 +339,9 @@ private:
                           .arg(own.height())
                           .arg(own.x())
                           .arg(own.y()));
-            if (visible.isEmpty() || !widget.isEnabled())
+            // A line scrolled all but out of sight shows a sliver of its letters over whatever stands at the
+            // viewport's edge; it is read, and measured, once it is scrolled in.
+            if (visible.height() * 2 < rect.height() || !widget.isEnabled())
                 continue;
             const QColor background = m_picture.commonColour(visible, text.colour);
             // Selected text in a field keeps the colours of the user's own palette for a selection.

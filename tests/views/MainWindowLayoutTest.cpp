@@ -20,8 +20,11 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QUrl>
@@ -226,6 +229,39 @@ TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTh
     ASSERT_NE(window.errorAlert(), nullptr);
     window.errorAlert()->reject();
     EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
+}
+
+// A damaged transcript's alert names the file deep in the archive: its path, with no blank to wrap at, is shortened
+// in its middle to a width the alert has, its start and its file name kept, rather than cut at the box's edge.
+TEST_F(MainWindowLayoutTest, TheErrorAlertShortensALongPathInItsMiddle)
+{
+    showAt(800);
+    QString folder = QStringLiteral("/home/alice");
+    for (int depth = 0; depth < 12; ++depth)
+        folder += QStringLiteral("/archive-folder-%1").arg(depth);
+    const QString file = QStringLiteral("Recording-%1.quorvane.json").arg(QString(64, QLatin1Char('c')));
+    workspace->statusAlerts().setErrorMessage(
+        QStringLiteral("The saved transcript of “Weekly Sync” is damaged (unterminated string) and was left unchanged. "
+                       "It is at “%1/%2”.")
+            .arg(folder, file));
+    window.flush();
+    QMessageBox *alert = window.errorAlert();
+    ASSERT_NE(alert, nullptr);
+    settle();
+
+    const QString shown = alert->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The saved transcript of “Weekly Sync” is damaged (unterminated "
+                                                "string) and was left unchanged. It is at “/home/alice/")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".quorvane.json”."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    const auto *label = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    for (const QString &word : shown.split(QLatin1Char(' ')))
+        EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+    EXPECT_LE(alert->frameGeometry().width(), alert->screen()->availableGeometry().width());
+    alert->reject();
 }
 
 TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -163,6 +164,67 @@ TEST(PaletteContrast, FieldsAndButtonsAreDrawnWithEdgesThatReadAt3To1)
             EXPECT_GE(weakestEdge(picture, control->geometry()), 3.0)
                 << name << ": " << control->metaObject()->className();
         }
+    }
+    QApplication::setPalette(saved);
+}
+
+// Drawn by the application's style, the arrow of a button that opens a menu reads at 3:1 against every pixel
+// around it, in each palette users have: the style tucked it into the button's corner, against the grey of its
+// edge. The arrow is where the button drawn with its menu differs from the same button drawn without.
+TEST(PaletteContrast, AMenuButtonsArrowReadsAt3To1AgainstAllAroundIt)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ControlEdgeStyle::useForApplication();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette saved = QApplication::palette();
+    const struct {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
+    for (const auto &[name, palette] : palettes) {
+        QApplication::setPalette(palette);
+        QToolButton button;
+        button.setText(QStringLiteral("Choose Existing"));
+        button.setFocusPolicy(Qt::NoFocus);
+        button.setPopupMode(QToolButton::InstantPopup);
+        QMenu menu;
+        button.setMenu(&menu);
+        button.show();
+        const QImage withArrow = button.grab().toImage();
+        button.setMenu(nullptr);
+        const QImage withoutArrow = button.grab().toImage();
+        ASSERT_EQ(withArrow.size(), withoutArrow.size()) << name;
+
+        QRect arrow;
+        QColor arrowColour;
+        double strongest = 1.0;
+        for (int y = 0; y < withArrow.height(); ++y) {
+            for (int x = 0; x < withArrow.width(); ++x) {
+                if (withArrow.pixel(x, y) == withoutArrow.pixel(x, y))
+                    continue;
+                arrow |= QRect(x, y, 1, 1);
+                const double ratio = Style::contrastRatio(withArrow.pixelColor(x, y), withoutArrow.pixelColor(x, y));
+                if (ratio > strongest) {
+                    strongest = ratio;
+                    arrowColour = withArrow.pixelColor(x, y);
+                }
+            }
+        }
+        ASSERT_FALSE(arrow.isEmpty()) << name << ": no arrow was drawn";
+        double weakest = 21.0;
+        QColor weakestAround;
+        const QRect around = arrow.adjusted(-2, -2, 2, 2) & withArrow.rect();
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const double ratio = Style::contrastRatio(arrowColour, withArrow.pixelColor(x, y));
+                if (!arrow.contains(x, y) && ratio < weakest) {
+                    weakest = ratio;
+                    weakestAround = withArrow.pixelColor(x, y);
+                }
+            }
+        }
+        EXPECT_GE(weakest, 3.0) << name << ": the arrow " << arrowColour.name().toStdString() << " beside "
+                                << weakestAround.name().toStdString();
     }
     QApplication::setPalette(saved);
 }

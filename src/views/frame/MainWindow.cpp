@@ -261,7 +261,7 @@ void MainWindow::refreshErrorAlert()
         return;
     }
     if (m_errorAlert) {
-        m_errorAlert->setText(*message);
+        setAlertText(*m_errorAlert, *message);
         return;
     }
     m_errorAlert = makeAlert(QMessageBox::Warning, *message, this, QMessageBox::Ok);

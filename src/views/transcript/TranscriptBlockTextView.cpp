@@ -198,6 +198,13 @@ void TranscriptBlockTextView::updateScrollBarPolicy()
         return;
     const bool taller = scrollsTextOfHeight(textHeight(std::max(width(), 1)));
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // The text area lays its lines out again when the view's own width changes, not when a scroll bar takes a
+    // part of it: wrapped at the width it had, the last letters of its lines would stand under the scroll bar.
+    const QTextLayout *first = document()->begin().layout();
+    if (first && first->lineCount() > 0 && first->lineAt(0).width() != viewport()->width()) {
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    }
 }
 
 bool TranscriptBlockTextView::event(QEvent *event)

@@ -10,3 +10,5 @@ class QWidget;
 // ("Replace c… ranscript?").
 QMessageBox *makeAlert(QMessageBox::Icon icon, const QString &text, QWidget *parent,
                        QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
+// Tells something else in an alert already open.
+void setAlertText(QMessageBox &alert, const QString &text);

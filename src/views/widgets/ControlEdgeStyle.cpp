@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -20,6 +21,13 @@ QString applicationBaseStyleName()
     if (const auto *edges = qobject_cast<ControlEdgeStyle *>(style))
         return edges->baseStyle()->name();
     return style->name();
+}
+
+// A button that opens its menu however it is clicked, not one with an arrow part of its own for the menu.
+bool opensMenuOnClick(const QStyleOptionToolButton &button)
+{
+    return (button.features & QStyleOptionToolButton::HasMenu)
+        && !(button.features & QStyleOptionToolButton::MenuButtonPopup);
 }
 
 bool isIndicatorSide(QStyle::PixelMetric metric)
@@ -67,6 +75,50 @@ void ControlEdgeStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
     painter->setPen(QPen(Style::controlEdge(option->palette), 1));
     painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter->restore();
+}
+
+void ControlEdgeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                          const QWidget *widget) const
+{
+    const auto *button = qstyleoption_cast<const QStyleOptionToolButton *>(option);
+    if (control != CC_ToolButton || !button || !opensMenuOnClick(*button))
+        return QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // The style tucks the arrow of a button that opens a menu into its corner, a pixel from the edge and against the
+    // end of the title, where it reads against neither: it gets a room of its own at the button's end instead.
+    QStyleOptionToolButton panel = *button;
+    panel.features &= ~QStyleOptionToolButton::HasMenu;
+    panel.text.clear();
+    panel.icon = QIcon();
+    QProxyStyle::drawComplexControl(control, &panel, painter, widget);
+
+    const int side = arrowSide(*button, widget);
+    const int frame = proxy()->pixelMetric(PM_DefaultFrameWidth, button, widget);
+    const QRect whole = button->rect;
+    QStyleOptionToolButton label = *button;
+    label.rect = visualRect(button->direction, whole,
+                            whole.adjusted(frame, frame, -frame - side - 2 * arrowGap, -frame));
+    proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
+
+    QStyleOptionToolButton arrow = *button;
+    arrow.rect = visualRect(button->direction, whole,
+                            QRect(whole.right() - frame - arrowGap - side + 1, whole.center().y() - side / 2, side, side));
+    proxy()->drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+}
+
+QSize ControlEdgeStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                                         const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    const auto *button = qstyleoption_cast<const QStyleOptionToolButton *>(option);
+    if (type == CT_ToolButton && button && opensMenuOnClick(*button))
+        size.rwidth() += arrowSide(*button, widget) + 2 * arrowGap;
+    return size;
+}
+
+int ControlEdgeStyle::arrowSide(const QStyleOptionToolButton &button, const QWidget *widget) const
+{
+    // As large as the style draws it in its corner.
+    return std::max(1, proxy()->pixelMetric(PM_MenuButtonIndicator, &button, widget) - 6);
 }
 
 int ControlEdgeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
