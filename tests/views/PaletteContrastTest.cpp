@@ -33,6 +33,26 @@ struct Pairing {
     double least;
 };
 
+// The palettes users have: Fusion's light one, the one a KDE user with Breeze Dark gets (which leaves the
+// placeholder colour unset), and a dark one.
+struct UsersPalette {
+    const char *name;
+    QPalette palette;
+};
+
+QList<UsersPalette> usersPalettes()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
+}
+
+// The application's own style over Fusion, as the window draws its controls.
+void useTheApplicationsStyle()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ControlEdgeStyle::useForApplication();
+}
+
 QList<Pairing> pairings(const QPalette &palette)
 {
     const QColor window = palette.color(QPalette::Window);
@@ -84,18 +104,12 @@ QList<Pairing> pairings(const QPalette &palette)
     };
 }
 
-// In the palettes users have: Fusion's light one, the one a KDE user with Breeze Dark gets (which leaves the
-// placeholder colour unset), and a dark one; each as the application keeps it.
+// In the palettes users have, each as the application keeps it.
 TEST(PaletteContrast, TextAndControlEdgesReadInTheLightAndTheDarkPalette)
 {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     const QPalette saved = QApplication::palette();
-    QApplication::setPalette(fusion->standardPalette());
-    const struct {
-        const char *name;
-        QPalette palette;
-    } palettes[] = {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
-    for (const auto &[name, given] : palettes) {
+    QApplication::setPalette(usersPalettes().first().palette);
+    for (const auto &[name, given] : usersPalettes()) {
         QApplication::setPalette(given);
         Style::keepPlaceholderTextReadable();
         const QPalette palette = QApplication::palette();
@@ -132,15 +146,9 @@ double weakestEdge(const QImage &picture, const QRect &box)
 // edge at 3:1, in each palette users have.
 TEST(PaletteContrast, FieldsAndButtonsAreDrawnWithEdgesThatReadAt3To1)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ControlEdgeStyle::useForApplication();
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    useTheApplicationsStyle();
     const QPalette saved = QApplication::palette();
-    const struct {
-        const char *name;
-        QPalette palette;
-    } palettes[] = {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
-    for (const auto &[name, palette] : palettes) {
+    for (const auto &[name, palette] : usersPalettes()) {
         QApplication::setPalette(palette);
         QWidget window;
         auto *row = new QHBoxLayout(&window);
@@ -173,15 +181,9 @@ TEST(PaletteContrast, FieldsAndButtonsAreDrawnWithEdgesThatReadAt3To1)
 // edge. The arrow is where the button drawn with its menu differs from the same button drawn without.
 TEST(PaletteContrast, AMenuButtonsArrowReadsAt3To1AgainstAllAroundIt)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ControlEdgeStyle::useForApplication();
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    useTheApplicationsStyle();
     const QPalette saved = QApplication::palette();
-    const struct {
-        const char *name;
-        QPalette palette;
-    } palettes[] = {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
-    for (const auto &[name, palette] : palettes) {
+    for (const auto &[name, palette] : usersPalettes()) {
         QApplication::setPalette(palette);
         QToolButton button;
         button.setText(QStringLiteral("Choose Existing"));
