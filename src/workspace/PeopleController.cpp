@@ -131,34 +131,45 @@ void PeopleController::saveChange(PersonCatalog changed, PersonStore::Change cha
 {
     showCatalog(std::move(changed));
     ++m_changesUnwritten;
-    m_session.writeInOrder([store = m_store, change = std::move(change),
-                            self = QPointer<PeopleController>(this)]() -> SerialFileWriter::Finish {
-        Result<PersonCatalog> written = store->change(change);
+    // What the file holds afterwards, and why it refused the change when it did.
+    struct Written {
         std::optional<Error> refusal;
-        if (!written) {
-            refusal = written.error();
-            written = store->catalog();
-        }
-        return [self, refusal = std::move(refusal), written = std::move(written)]() mutable {
+        Result<PersonCatalog> catalog;
+    };
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_store, change = std::move(change)] {
+            Result<PersonCatalog> written = store->change(change);
+            std::optional<Error> refusal;
+            if (!written) {
+                refusal = written.error();
+                written = store->catalog();
+            }
+            return Written{std::move(refusal), std::move(written)};
+        },
+        [self = QPointer<PeopleController>(this)](Result<Written> written) {
             if (!self)
                 return;
             --self->m_changesUnwritten;
-            if (refusal)
-                self->m_statusAlerts.setErrorMessage(refusal->message);
-            self->adoptCatalog(std::move(written));
-        };
-    });
+            // Work that threw may have written the change or not: what the file holds is read again.
+            if (!written) {
+                self->m_statusAlerts.addErrorMessage(written.error().message);
+                self->refreshPeople();
+                return;
+            }
+            if (written->refusal)
+                self->m_statusAlerts.setErrorMessage(written->refusal->message);
+            self->adoptCatalog(std::move(written->catalog));
+        }));
 }
 
 void PeopleController::refreshPeople()
 {
-    m_session.writeInOrder(
-        [store = m_store, self = QPointer<PeopleController>(this)]() -> SerialFileWriter::Finish {
-            return [self, read = store->catalog()]() mutable {
-                if (self)
-                    self->adoptCatalog(std::move(read));
-            };
-        });
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_store] { return store->catalog(); },
+        [self = QPointer<PeopleController>(this)](Result<PersonCatalog> read) {
+            if (self)
+                self->adoptCatalog(std::move(read));
+        }));
 }
 
 void PeopleController::adoptCatalog(Result<PersonCatalog> read)

@@ -76,15 +76,20 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
     const quint64 generation = recordings.listGeneration();
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
-    QFuture<RecordingsController::RememberedList> parse =
+    QFuture<Result<RecordingsController::RememberedList>> parse =
         recordings.readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
-    RecordingsController::RememberedList parsed = co_await takeResult(parse);
+    Result<RecordingsController::RememberedList> parsed = co_await takeResult(parse);
     if (!self || task.stop_requested() || generation != recordings.listGeneration())
         co_return;
+    // The list shown stays.
+    if (!parsed) {
+        m_controllers.statusAlerts.addErrorMessage(parsed.error().message);
+        co_return;
+    }
 
     recordings.setRecordingSources(sources);
-    applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
-    releaseInBackground(std::move(parsed));
+    applyRememberedRecordings(parsed->listed, selectSingleRecording, parsed->statuses);
+    releaseInBackground(std::move(*parsed));
     m_controllers.watching.restartIfNeeded();
     // Whoever awaits the load then finds the index holding what the list shows.
     if (recordings.isStoringStatuses())

@@ -6,7 +6,6 @@
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -237,17 +236,22 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
     m_recordings.setRecordingSources(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    QFuture<RecordingsController::RememberedList> reload =
+    QFuture<Result<RecordingsController::RememberedList>> reload =
         m_recordings.readRememberedList(BackgroundPriority::utility, sources, std::move(parsedFolders));
-    RecordingsController::RememberedList reloaded = co_await takeResult(reload);
+    Result<RecordingsController::RememberedList> reloaded = co_await takeResult(reload);
     if (!self)
         co_return;
     m_isScanning = false;
     if (task.stop_requested() || listGeneration != m_recordings.listGeneration())
         co_return;
-    emit passReloaded(reloaded.listed, reloaded.statuses);
+    // The list shown stays, and the next pass reads it again.
+    if (!reloaded) {
+        m_statusAlerts.addErrorMessage(reloaded.error().message);
+        co_return;
+    }
+    emit passReloaded(reloaded->listed, reloaded->statuses);
     // What the list and the statuses did not keep is freed on a worker.
-    releaseInBackground(std::move(reloaded));
+    releaseInBackground(std::move(*reloaded));
 }
 
 // ---- One folder ----
@@ -270,6 +274,9 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     if (!self || task.stop_requested())
         co_return std::nullopt;
     if (!scanned) {
+        // The folder's record tells why it could not be read; work that threw is told at once as well.
+        if (isThrownFailure(scanned.error()))
+            m_statusAlerts.addErrorMessage(scanned.error().message);
         QCoro::Task<> recordingFailure = recordWatchScanFailure(sourceID, configuration, scanned.error().message);
         co_await recordingFailure;
         co_return std::nullopt;
@@ -289,9 +296,16 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
             [recordingIndex = m_collaborators.recordingIndex, stableNew, path = source->path, now] {
                 return recordDiscoveries(recordingIndex, stableNew, path, now);
             });
-        discoveries = co_await marking;
+        Result<Discoveries> marked = co_await marking;
         if (!self || task.stop_requested())
             co_return std::nullopt;
+        if (marked) {
+            discoveries = std::move(*marked);
+        } else {
+            // Nothing was recorded: the next pass offers them again.
+            discoveries.failure = marked.error().message;
+            m_statusAlerts.addErrorMessage(marked.error().message);
+        }
         if (!watchedSource(sourceID, configuration))
             co_return std::move(scanned->recordings);
     }
@@ -310,12 +324,15 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
         stored.lastScanAt = now;
         stored.lastError = failure;
     });
-    const std::optional<RecordingSource> stored = co_await writing;
+    const Result<std::optional<RecordingSource>> written = co_await writing;
     if (!self || task.stop_requested())
         co_return std::nullopt;
-    // Forgotten while its record was written.
-    if (!stored)
+    if (!written)
+        m_statusAlerts.addErrorMessage(written.error().message);
+    // Forgotten while its record was written, or not written.
+    if (!written || !*written)
         co_return std::move(scanned->recordings);
+    const RecordingSource &stored = **written;
 
     if (discoveries.recorded.isEmpty())
         co_return std::move(scanned->recordings);
@@ -324,9 +341,9 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     // The record as stored now, so a change of the folder's import mode or notifications made during the
     // scan counts.
     for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
-        emit recordingDiscovered(recording, *stored);
-    if (stored->notificationsEnabled && !discoveries.unnotified.isEmpty()) {
-        co_await sendNotifications(discoveries.unnotified, stored->path);
+        emit recordingDiscovered(recording, stored);
+    if (stored.notificationsEnabled && !discoveries.unnotified.isEmpty()) {
+        co_await sendNotifications(discoveries.unnotified, stored.path);
         if (!self)
             co_return std::nullopt;
     }
@@ -346,18 +363,21 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
 {
     if (!watchedSource(sourceID, configuration))
         co_return;
+    const QPointer self(this);
     auto writing = changeSource(sourceID, [at = m_collaborators.now(), error](RecordingSource &stored) {
         stored.lastScanAt = at;
         stored.lastError = error;
     });
-    (void)co_await writing;
+    const Result<std::optional<RecordingSource>> written = co_await writing;
+    if (self && !written)
+        m_statusAlerts.addErrorMessage(written.error().message);
 }
 
-QFuture<std::optional<RecordingSource>>
+QFuture<Result<std::optional<RecordingSource>>>
 RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
 {
-    return QtConcurrent::run(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
-                                               change = std::move(change)]() mutable {
+    return runOnThreads(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
+                                          change = std::move(change)]() mutable {
         return store.modify(sourceID, change);
     });
 }
@@ -380,7 +400,10 @@ QCoro::Task<> RecordingWatchController::sendNotifications(QList<MeetingRecording
         [recordingIndex = m_collaborators.recordingIndex, recordings, at = m_collaborators.now()] {
             return recordingIndex.markNotificationsSent(recordings, at);
         });
-    (void)co_await marking;
+    // A failure to record the post is silent, unless the work threw.
+    const Result<RecordingIndex> marked = co_await marking;
+    if (self && !marked && isThrownFailure(marked.error()))
+        m_statusAlerts.addErrorMessage(marked.error().message);
 }
 
 // ---- Watch and notification settings of a folder ----
@@ -420,10 +443,14 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
             current.lastError = baseline.error().message;
         }
     });
-    (void)co_await storing;
+    const Result<std::optional<RecordingSource>> stored = co_await storing;
     // The folders were forgotten while the switch was written: there is nothing left to announce.
     if (!self || m_configurationGenerations.isEmpty())
         co_return false;
+    if (!stored) {
+        m_statusAlerts.addErrorMessage(stored.error().message);
+        co_return false;
+    }
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
     co_return true;
@@ -447,9 +474,13 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
     auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
-    (void)co_await writing;
+    const Result<std::optional<RecordingSource>> written = co_await writing;
     if (!self)
         co_return;
+    if (!written) {
+        m_statusAlerts.addErrorMessage(written.error().message);
+        co_return;
+    }
     m_watchedRecordingNotice.set(notice);
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_statusAlerts.setStatusText(notice);

@@ -50,7 +50,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     // Each controller is built on those built before it only; the few that ask one built later are wired below,
     // once every controller exists.
     m_statusAlerts = std::make_unique<StatusAlertsController>();
-    m_recordings = std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider);
+    m_recordings =
+        std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider, *m_statusAlerts);
     m_watching = std::make_unique<RecordingWatchController>(
         RecordingWatchController::Collaborators{
             .parser = collaborators.parser,

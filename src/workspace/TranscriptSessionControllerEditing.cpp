@@ -131,12 +131,12 @@ SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(Transc
                                                                           WriteOutcome outcome) const
 {
     if (transcript.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
-        return [] { return SerialFileWriter::Finish([] {}); };
-    return [store = m_store, transcript = std::move(transcript), recording = std::move(recording),
-            outcome = std::move(outcome)]() -> SerialFileWriter::Finish {
-        Result<QString> written = writeShownTranscript(store, transcript, recording);
-        return [outcome, written = std::move(written)] { outcome(written); };
-    };
+        return SerialFileWriter::Write([] {}, [](const VoidResult &) {});
+    return SerialFileWriter::Write(
+        [store = m_store, transcript = std::move(transcript), recording = std::move(recording)] {
+            return writeShownTranscript(store, transcript, recording);
+        },
+        std::move(outcome));
 }
 
 QString TranscriptSessionController::shownTranscriptFile(const TranscriptDocument &transcript,

@@ -79,7 +79,8 @@ protected:
     {
         editor = std::make_unique<StructuredTranscriptEditor>(
             workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
-            workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.undoStack);
+            workspace.controllers->peopleCatalog(), workspace.controllers->review(),
+            workspace.controllers->statusAlerts(), workspace.undoStack);
         editor->resize(size);
         editor->show();
         editor->activateWindow();
@@ -531,7 +532,8 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     auto *field = new QLineEdit(&window);
     editor = std::make_unique<StructuredTranscriptEditor>(
         workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
-        workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.undoStack, &window);
+        workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.controllers->statusAlerts(),
+        workspace.undoStack, &window);
     // The window deletes the editor with itself.
     const auto ownedByTheWindow = qScopeGuard([this] { static_cast<void>(editor.release()); });
     auto *layout = new QVBoxLayout(&window);

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -23,15 +27,14 @@ struct WriteLog {
 
     SerialFileWriter::Write write(const QString &name, QSemaphore *held = nullptr)
     {
-        return [this, name, held]() -> SerialFileWriter::Finish {
-            if (held)
-                held->acquire();
-            {
+        return SerialFileWriter::Write(
+            [this, name, held] {
+                if (held)
+                    held->acquire();
                 const std::lock_guard locked(lock);
                 written.append(name);
-            }
-            return [this, name] { handled.append(name); };
-        };
+            },
+            [this, name](const VoidResult &) { handled.append(name); });
     }
 
     QStringList writtenSoFar()
@@ -131,4 +134,36 @@ TEST(SerialFileWriter, AWriterThatGoesWritesEveryWaitingWriteInOrder)
         writer.schedule(QStringLiteral("b"), log.write(QStringLiteral("b")));
     }
     EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+// A write that throws (out of memory, a broken invariant, anything) ends neither the process nor the writes after
+// it: its outcome is the failure, told in words, and whoever waits for the writes goes on.
+TEST(SerialFileWriter, AWriteThatThrowsHasItsFailureAsItsOutcomeAndTheWritesAfterItRun)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> raise;
+        QString message;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("The work failed: there was not enough memory for it.")},
+        {"a standard exception", [] { throw std::out_of_range("turn 12 is past the end"); },
+         QStringLiteral("The work failed: turn 12 is past the end.")},
+        {"anything else", [] { throw 42; }, QStringLiteral("The work failed for a reason it did not tell.")},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        WriteLog log;
+        std::optional<VoidResult> outcome;
+        SerialFileWriter writer(std::chrono::hours(1));
+        writer.scheduleKept(SerialFileWriter::Write(testCase.raise, [&](const VoidResult &written) { outcome = written; }));
+        writer.scheduleKept(log.write(QStringLiteral("after")));
+        const QFuture<void> written = writer.whenWritten();
+
+        ASSERT_TRUE(waitUntil([&] { return written.isFinished(); }));
+        ASSERT_TRUE(outcome);
+        ASSERT_FALSE(*outcome);
+        EXPECT_EQ(outcome->error().message, testCase.message);
+        EXPECT_EQ(log.handled, QStringList{QStringLiteral("after")});
+    }
 }

@@ -28,7 +28,8 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
 
     m_statusAlerts = std::make_unique<StatusAlertsController>();
     m_recordings = std::make_unique<RecordingsController>(std::move(collaborators.parser), m_store,
-                                                          std::move(collaborators.sampleArchiveProvider));
+                                                          std::move(collaborators.sampleArchiveProvider),
+                                                          *m_statusAlerts);
     m_shownTranscript = std::make_unique<ShownTranscriptController>();
     m_transcriptSession = std::make_unique<TranscriptSessionController>(m_store.transcripts(), *m_shownTranscript,
                                                                         *m_recordings, *m_statusAlerts, now);
