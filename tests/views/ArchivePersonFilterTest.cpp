@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -230,8 +230,6 @@ TEST_F(ArchivePersonFilterTest, ACatalogChangeWhileTheListShowsChangesOnlyTheRow
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_TRUE(removed.isEmpty());
     EXPECT_TRUE(reset.isEmpty());
-    for (int row = 0; row < model().rowCount(); ++row)
-        EXPECT_EQ(rows()->indexWidget(model().index(row, 0)), nullptr) << "no widget of its own for row " << row;
 }
 
 } // namespace

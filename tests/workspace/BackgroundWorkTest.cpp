@@ -1,6 +1,7 @@
 #include "workspace/BackgroundWork.h"
 
 #include "EventLoopWaiting.h"
+#include "ThrownExceptions.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/SerialBackgroundWork.h"
 
@@ -11,10 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <new>
-#include <stdexcept>
 
 #include <qcoro/qcorotask.h>
 
@@ -90,23 +88,12 @@ TEST(BackgroundWork, AResultReachesItsContextOnlyWhileTheContextLives)
 // failure its answer carries, in words the user can read: the process goes on, and so does whoever waits for it.
 TEST(BackgroundWork, WorkThatThrowsAnswersWithItsFailureOnEveryKindOfWorker)
 {
-    struct Thrown {
-        const char *name;
-        std::function<void()> raise;
-        QString message;
-    };
-    const Thrown thrown[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("The work failed: there was not enough memory for it.")},
-        {"a standard exception", [] { throw std::runtime_error("the index is damaged"); },
-         QStringLiteral("The work failed: the index is damaged.")},
-        {"anything else", [] { throw 7; }, QStringLiteral("The work failed for a reason it did not tell.")},
-    };
     const auto expectFailure = [](const auto &answer, const QString &message) {
         ASSERT_FALSE(answer);
         EXPECT_TRUE(isThrownFailure(answer.error()));
         EXPECT_EQ(answer.error().message, message);
     };
-    for (const Thrown &testCase : thrown) {
+    for (const ThrownException &testCase : thrownExceptions()) {
         SCOPED_TRACE(testCase.name);
         // Work that answers with a value of its own, and work that answers with a Result already.
         QFuture<Result<int>> plain = runInBackground(BackgroundPriority::utility, [&] {

@@ -2,6 +2,7 @@
 // waiting.
 
 #include "EventLoopWaiting.h"
+#include "ThrownExceptions.h"
 #include "workspace/SerialFileWriter.h"
 
 #include <QElapsedTimer>
@@ -11,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -140,18 +138,7 @@ TEST(SerialFileWriter, AWriterThatGoesWritesEveryWaitingWriteInOrder)
 // it: its outcome is the failure, told in words, and whoever waits for the writes goes on.
 TEST(SerialFileWriter, AWriteThatThrowsHasItsFailureAsItsOutcomeAndTheWritesAfterItRun)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> raise;
-        QString message;
-    };
-    const Case cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("The work failed: there was not enough memory for it.")},
-        {"a standard exception", [] { throw std::out_of_range("turn 12 is past the end"); },
-         QStringLiteral("The work failed: turn 12 is past the end.")},
-        {"anything else", [] { throw 42; }, QStringLiteral("The work failed for a reason it did not tell.")},
-    };
-    for (const Case &testCase : cases) {
+    for (const ThrownException &testCase : thrownExceptions()) {
         SCOPED_TRACE(testCase.name);
         WriteLog log;
         std::optional<VoidResult> outcome;

@@ -1,8 +1,9 @@
-// Work that throws on a worker, run through the workspace's own flows: the user is told that it failed and why,
-// once; the flow that waited for it ends, and what it was about can be tried again.
+// Work that throws on a worker, run through the workspace's own flows: the user is told that it failed and why;
+// the flow that waited for it ends, and what it was about can be tried again.
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "ThrownExceptions.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "workspace/RecordingControllerWiring.h"
 #include "workspace/RecordingsController.h"
@@ -12,8 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <new>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -44,19 +43,6 @@ private:
     std::function<void()> m_raise;
 };
 
-struct Thrown {
-    const char *name;
-    std::function<void()> raise;
-    QString message;
-};
-
-const Thrown thrown[] = {
-    {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("The work failed: there was not enough memory for it.")},
-    {"a standard exception", [] { throw std::length_error("vector::reserve"); },
-     QStringLiteral("The work failed: vector::reserve.")},
-    {"anything else", [] { throw 42; }, QStringLiteral("The work failed for a reason it did not tell.")},
-};
-
 class ThrowingWorkTest : public TranscriptionWorkspaceTest {
 protected:
     void transcribeThrowingFor(const QString &folderName, std::function<void()> raise)
@@ -80,7 +66,7 @@ protected:
 TEST_F(ThrowingWorkTest, ARunThatThrowsIsToldAndTheRecordingCanBeTranscribedAgain)
 {
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
-    for (const Thrown &testCase : thrown) {
+    for (const ThrownException &testCase : thrownExceptions()) {
         SCOPED_TRACE(testCase.name);
         transcribeThrowingFor(weekly.folderName, testCase.raise);
         importAndWait(folders.path(QStringLiteral("Inbox")));
@@ -102,7 +88,7 @@ TEST_F(ThrowingWorkTest, ABatchGoesOnPastARecordingWhoseRunThrows)
 {
     folders.meeting(QStringLiteral("Inbox/Alpha"), at(9));
     folders.meeting(QStringLiteral("Inbox/Bravo"), at(8));
-    transcribeThrowingFor(QStringLiteral("Alpha"), thrown[0].raise);
+    transcribeThrowingFor(QStringLiteral("Alpha"), thrownExceptions()[0].raise);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording alpha = listed(QStringLiteral("Alpha"));
     const MeetingRecording bravo = listed(QStringLiteral("Bravo"));
@@ -113,7 +99,7 @@ TEST_F(ThrowingWorkTest, ABatchGoesOnPastARecordingWhoseRunThrows)
 
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("1 transcribed · 0 skipped · 1 failed"));
     EXPECT_EQ(status(alpha), RecordingStatus::needsAttention);
-    EXPECT_EQ(detail(alpha), thrown[0].message);
+    EXPECT_EQ(detail(alpha), thrownExceptions()[0].message);
     EXPECT_EQ(status(bravo), RecordingStatus::transcriptSaved);
     EXPECT_TRUE(savedTranscript(bravo));
     EXPECT_FALSE(savedTranscript(alpha));
