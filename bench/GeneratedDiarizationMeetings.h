@@ -6,6 +6,7 @@
 // overlap of real talk, and heard through a louder voice, a telephone line, an MP3 file, a reverberant room, a
 // crowd or music. Nothing of it is stored: the same seed makes the same meeting.
 
+#include "GeneratedMusic.h"
 #include "SyntheticConversation.h"
 #include "VoiceSynthesis.h"
 #include "platform/AudioDecoder.h"
@@ -21,6 +22,8 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <string>
+#include <tuple>
 
 namespace generated_meetings {
 
@@ -198,6 +201,7 @@ struct MeetingSound {
     double louderVoiceDecibels = 0; // the first voice this much louder than the others
     std::optional<double> babbleSnr;
     std::optional<double> musicSnr;
+    generated_music::MusicKind music = generated_music::MusicKind::Band;
     QStringList soxEffects;     // applied to the whole mix (a room's reverb)
     bool telephone = false;     // 300-3400 Hz, 8 kHz mu-law
     bool mp3 = false;           // 32 kbit/s
@@ -206,11 +210,18 @@ struct MeetingSound {
 // A condition and what the engine should reach in it: the share of meetings with the right speaker count
 // and the largest mean error rate (none for the combination of everything).
 struct MeetingCondition {
-    const char *name;
+    std::string name;
     MeetingTiming timing;
     MeetingSound sound;
     double rightCountGoal = 0;
     double errorRateGoal = 1;
+
+    // Music of a held-out kind is never heard while calibrating, as a held-out voice is never; the calibration's
+    // kinds are heard on both sides, so that the held-out voices show what the music alone does.
+    bool heardOn(bool heldOutSide) const
+    {
+        return heldOutSide || !sound.musicSnr || !generated_music::kindInfo(sound.music).heldOut;
+    }
 };
 
 inline const std::vector<MeetingCondition> &meetingConditions()
@@ -223,7 +234,7 @@ inline const std::vector<MeetingCondition> &meetingConditions()
             return made;
         };
         const QStringList reverb{QStringLiteral("reverb"), QStringLiteral("60"), QStringLiteral("50"), QStringLiteral("80")};
-        return std::vector<MeetingCondition>{
+        std::vector<MeetingCondition> made{
             {"pauses 0.15-1 s", {}, {}, 13.0 / 15, 0.04},
             {"pauses 0-0.4 s", quick, {}, 13.0 / 15, 0.04},
             {"back-channels 1.8 a minute", {0.15, 1.0, 1.8, 0}, {}, 13.0 / 15, 0.04},
@@ -232,13 +243,27 @@ inline const std::vector<MeetingCondition> &meetingConditions()
             {"telephone, 8 kHz mu-law", {}, sound([](MeetingSound &s) { s.telephone = true; }), 13.0 / 15, 0.04},
             {"MP3 32 kbit/s", {}, sound([](MeetingSound &s) { s.mp3 = true; }), 13.0 / 15, 0.04},
             {"reverb 60 50 80", {}, sound([&](MeetingSound &s) { s.soxEffects = reverb; }), 11.0 / 15, 0.10},
-            {"8-talker babble, 10 dB SNR", {}, sound([](MeetingSound &s) { s.babbleSnr = 10; }), 11.0 / 15, 0.10},
+            {"8-talker babble, 10 dB SNR", {}, sound([](MeetingSound &s) { s.babbleSnr = 10; }), 13.0 / 15, 0.06},
             {"music, 10 dB SNR", {}, sound([](MeetingSound &s) { s.musicSnr = 10; }), 10.0 / 15, 0.15},
             // Babble and music together 10 dB below the speech.
             {"all combined", {0.0, 0.4, 1.8, 0.6}, sound([&](MeetingSound &s) {
-                 s = {15, 13, 13, reverb, false, true};
+                 s = {15, 13, 13, generated_music::MusicKind::Band, reverb, false, true};
              })},
         };
+        // Each kind of music 10 and 15 dB below the speech.
+        for (const generated_music::MusicKindInfo &kind : generated_music::musicKinds()) {
+            for (const auto &[snr, rightCounts, errorRate] : {std::tuple{10.0, 12.0 / 15, 0.10}, std::tuple{15.0, 14.0 / 15, 0.05}}) {
+                made.push_back({std::string(kind.heldOut ? "held-out" : "calibration") + " music: " + kind.name + ", "
+                                    + std::to_string(int(snr)) + " dB SNR",
+                                {},
+                                sound([&](MeetingSound &s) {
+                                    s.musicSnr = snr;
+                                    s.music = kind.kind;
+                                }),
+                                rightCounts, errorRate});
+            }
+        }
+        return made;
     }();
     return conditions;
 }
@@ -409,55 +434,6 @@ inline Result<std::vector<float>> makeBabble(const QStringList &voices, double s
             babble[index] += static_cast<float>(track[index] * scale);
     }
     return babble;
-}
-
-// A loop of `seconds` of music: a chord progression on a soft organ, a plucked melody over it, a bass, a
-// kick drum on the beat and a hi-hat between.
-inline std::vector<float> makeMusic(double seconds, quint32 seed)
-{
-    std::mt19937 random(seed);
-    const auto length = static_cast<size_t>(seconds * waveRate);
-    std::vector<float> music(length, 0.0f);
-    const double beat = 0.5;
-    auto frequency = [](int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); };
-    auto addNote = [&](double start, double duration, double hz, double amplitude, int harmonics, double decay) {
-        const auto first = static_cast<size_t>(start * waveRate);
-        const auto count = static_cast<size_t>(duration * waveRate);
-        for (size_t index = 0; index < count && first + index < length; ++index) {
-            const double t = double(index) / waveRate;
-            const double envelope = std::min(1.0, t / 0.02) * std::exp(-decay * t) * std::min(1.0, (duration - t) / 0.05);
-            double value = 0;
-            for (int harmonic = 1; harmonic <= harmonics; ++harmonic)
-                value += std::sin(2 * std::numbers::pi * hz * harmonic * t) / harmonic;
-            music[first + index] += static_cast<float>(amplitude * envelope * value);
-        }
-    };
-    const std::array<std::array<int, 3>, 4> chords{{{-9, -5, -2}, {-2, 2, 5}, {0, 3, 7}, {-4, 0, 3}}};
-    const std::array<int, 7> scale{-9, -7, -5, -4, -2, 0, 2};
-    std::normal_distribution<double> noise(0, 1);
-    for (double bar = 0; bar < seconds; bar += 4 * beat) {
-        const auto &chord = chords[static_cast<size_t>(bar / (4 * beat)) % chords.size()];
-        for (int note : chord)
-            addNote(bar, 4 * beat, frequency(note - 12), 0.15, 6, 0.3);
-        addNote(bar, 2 * beat, frequency(chord[0] - 24), 0.3, 3, 1.0);
-        addNote(bar + 2 * beat, 2 * beat, frequency(chord[0] - 24), 0.3, 3, 1.0);
-        for (int eighth = 0; eighth < 8; ++eighth) {
-            if (random() % 4 != 0)
-                addNote(bar + eighth * beat / 2, beat / 2, frequency(scale[random() % scale.size()] + 12), 0.2, 4, 6.0);
-        }
-        for (int count = 0; count < 4; ++count) {
-            const auto kick = static_cast<size_t>((bar + count * beat) * waveRate);
-            const auto hat = static_cast<size_t>((bar + (count + 0.5) * beat) * waveRate);
-            for (size_t index = 0; index < static_cast<size_t>(0.15 * waveRate); ++index) {
-                const double t = double(index) / waveRate;
-                if (kick + index < length)
-                    music[kick + index] += static_cast<float>(0.5 * std::exp(-25 * t) * std::sin(2 * std::numbers::pi * (50 + 80 * std::exp(-30 * t)) * t));
-                if (hat + index < length)
-                    music[hat + index] += static_cast<float>(0.05 * std::exp(-60 * t) * noise(random));
-            }
-        }
-    }
-    return music;
 }
 
 // Adds `loop` (read from a random point onwards, round and round) `snr` decibels below the speech's power.

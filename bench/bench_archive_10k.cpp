@@ -15,8 +15,10 @@
 //   same records;
 // - opening a recording while the first start builds the search index: the longest block of the window's thread
 //   from the click until its transcript shows, and how long that takes;
-// - the memory of the process: its peak during the first start and what it holds once a later start has
-//   settled, each against the archive's transcript bytes, and what the search holds against the archive's text;
+// - the memory of the process as the kernel counts it (/proc/self/status), each start in a process of its own as the
+//   application starts, with nothing given back to the system on purpose: the peak of several first starts (the
+//   search index built, every media file read, the statuses stored) and what several later starts hold once
+//   settled, each against the archive's transcript bytes; and what the search holds against the archive's text;
 // - 1,500 new meetings arriving at once in the watched folder: the longest block of the window's thread until
 //   every one is listed;
 // - the included sample opened right after a start in a home that never ran the media framework: the longest
@@ -24,7 +26,8 @@
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating, and QUORVANE_ARCHIVE_SECTIONS the parts to run,
 // separated by commas: "list" and "health" (each after the starts and the search, which write the saved
 // transcripts they need), "archive" (the starts and the search with both of them), "watch" and "burst" (which
-// need only the folder) and "sample"; all of them when unset.
+// need only the folder) and "sample"; all of them when unset. QUORVANE_ARCHIVE_STARTS sets how many first and
+// how many later starts are measured in processes of their own (3 of each when unset).
 
 #include "ArchiveHealthScreenFigures.h"
 #include "BackgroundWorkWaiting.h"
@@ -50,6 +53,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QListView>
 #include <QProcess>
@@ -64,7 +68,6 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
 
 namespace {
 
@@ -88,14 +91,22 @@ constexpr double openedGoalMilliseconds = 1000;
 constexpr double settledMemoryGoalRatio = 1.0;
 constexpr double firstStartPeakGoalRatio = 1.5;
 constexpr int burstMeetingCount = 1500;
-// Runs a later start alone in a process of its own, as the application would, and prints its resident memory.
-constexpr char settledLaterStartArgument[] = "--settled-later-start";
+// Runs a start alone in a process of its own, as the application would, and prints its peak and settled resident
+// memory.
+constexpr char startInOwnProcessArgument[] = "--start-in-own-process";
 
 int archiveCount()
 {
     bool valid = false;
     const int count = qEnvironmentVariableIntValue("QUORVANE_ARCHIVE_COUNT", &valid);
     return valid && count > 0 ? count : 10000;
+}
+
+int ownProcessStartCount()
+{
+    bool valid = false;
+    const int count = qEnvironmentVariableIntValue("QUORVANE_ARCHIVE_STARTS", &valid);
+    return valid && count > 0 ? count : 3;
 }
 
 bool sectionRequested(const QString &section)
@@ -293,9 +304,10 @@ std::string formatted(const char *format, auto... values)
     return text;
 }
 
-// A later start of the application over the archive, in a new process that remembers the library: its resident
-// memory once whatever the start left running in the background is done, as a few seconds later it is.
-int reportSettledLaterStart(const QString &archive, const QString &library)
+// A start of the application over the archive, in a new process that remembers the library: the peak of its
+// resident memory, and what it holds once whatever the start left running in the background is done, as a few
+// seconds later it is, in kilobytes.
+int reportStartInOwnProcess(const QString &archive, const QString &library)
 {
     QStandardPaths::setTestModeEnabled(true);
     WorkspaceFixture fixture;
@@ -306,23 +318,127 @@ int reportSettledLaterStart(const QString &archive, const QString &library)
     const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, count, count, figures);
     if (!waitForBackgroundWork(0, 600000))
         return 1;
-    std::printf("%ld\n", statusKilobytes("VmRSS"));
+    // Read before anything is printed, so that the figure is the start's own writes.
+    const qint64 written = ioBytes("wchar");
+    std::printf("%ld %ld %lld\n", statusKilobytes("VmHWM"), statusKilobytes("VmRSS"), static_cast<long long>(written));
     return 0;
 }
 
-// What `reportSettledLaterStart` reports from a process of its own, in kilobytes; none when it failed.
-std::optional<long> settledLaterStartKilobytes(const QString &archive, const QString &library)
+struct ProcessMemory {
+    long peakKilobytes = 0;
+    long settledKilobytes = 0;
+    // All the start handed to write calls: its stored files, its log.
+    qint64 writtenBytes = 0;
+};
+
+// What `reportStartInOwnProcess` reports from a process of its own; none when it failed.
+std::optional<ProcessMemory> startInOwnProcess(const QString &archive, const QString &library)
 {
-    QProcess laterStart;
-    laterStart.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    laterStart.start(QCoreApplication::applicationFilePath(),
-                     {QString::fromLatin1(settledLaterStartArgument), archive, library});
-    if (!laterStart.waitForFinished(-1) || laterStart.exitStatus() != QProcess::NormalExit
-        || laterStart.exitCode() != 0)
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(startInOwnProcessArgument), archive, library});
+    if (!start.waitForFinished(-1) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0)
         return std::nullopt;
-    bool valid = false;
-    const long kilobytes = laterStart.readAllStandardOutput().trimmed().toLong(&valid);
-    return valid ? std::optional(kilobytes) : std::nullopt;
+    const QList<QByteArray> figures = start.readAllStandardOutput().trimmed().split(' ');
+    bool peakValid = false;
+    bool settledValid = false;
+    bool writtenValid = false;
+    const ProcessMemory memory{figures.value(0).toLong(&peakValid), figures.value(1).toLong(&settledValid),
+                               figures.value(2).toLongLong(&writtenValid)};
+    return peakValid && settledValid && writtenValid ? std::optional(memory) : std::nullopt;
+}
+
+// Takes away what a start of the application leaves beside the transcripts, so that the next one is a first start.
+void forgetEarlierStarts(const QString &archive)
+{
+    for (const char *name : {"TranscriptSearchIndex.json", "TranscriptSearchIndex.grams",
+                             "TranscriptSearchIndex.changes.json", "TranscriptSearchIndex.changes.grams",
+                             "RecordingIndex.json", "MediaDurations.json"})
+        QFile::remove(archive + QLatin1Char('/') + QLatin1String(name));
+}
+
+struct StartMemoryVerdict {
+    bool met = false;
+    double firstPeakRatio = 0;
+    double settledRatio = 0;
+    // What a later start after one transcript changed wrote, against that transcript's size.
+    double changedWriteRatio = 0;
+};
+
+// What a later start may write after one transcript changed, against that transcript's file: the index's entry
+// holds the document and its search text, beside the runs of its characters and the recording list's own files.
+constexpr double changedWriteGoalRatio = 20;
+
+// One transcript of the archive written again with a line more, as saving an edit would, later than any start so
+// far; its new size, none when it could not be.
+std::optional<qint64> changeOneTranscript(const QString &archive)
+{
+    QDirIterator transcripts(archive + QStringLiteral("/Transcripts"), {QStringLiteral("*.quorvane.json")}, QDir::Files);
+    if (!transcripts.hasNext())
+        return std::nullopt;
+    const QString path = transcripts.next();
+    Result<TranscriptDocument> transcript = readTranscriptDocument(path);
+    if (!transcript)
+        return std::nullopt;
+    transcript->body += QStringLiteral("[60:00] Speaker 1\nOne more thing before we go.\n");
+    if (!writeTranscriptFile(path, *transcript)
+        || !setModificationTime(path, QDateTime::currentDateTimeUtc().addSecs(-2)))
+        return std::nullopt;
+    return QFileInfo(path).size();
+}
+
+// Several first starts, each after the files of the one before were taken away, then as many later starts, each in a
+// process of its own: the largest peak of a first start and the most a later start held once settled, against the
+// archive's transcript bytes. The archive is left as a first start finds it.
+std::optional<StartMemoryVerdict> measureStartMemory(const QString &archive, const QString &library,
+                                                     double archiveMegabytes)
+{
+    StartMemoryVerdict measured;
+    const int starts = ownProcessStartCount();
+    for (const bool isFirst : {true, false}) {
+        for (int number = 1; number <= starts; ++number) {
+            if (isFirst)
+                forgetEarlierStarts(archive);
+            const std::optional<ProcessMemory> memory = startInOwnProcess(archive, library);
+            if (!memory)
+                return std::nullopt;
+            const double peakRatio = memory->peakKilobytes / 1024.0 / archiveMegabytes;
+            const double settledRatio = memory->settledKilobytes / 1024.0 / archiveMegabytes;
+            std::printf("%s start %d of %d in a process of its own: peak %.0f MB (%.2fx the archive), settled %.0f MB "
+                        "(%.2fx)\n",
+                        isFirst ? "first" : "later", number, starts, memory->peakKilobytes / 1024.0, peakRatio,
+                        memory->settledKilobytes / 1024.0, settledRatio);
+            std::fflush(stdout);
+            if (isFirst)
+                measured.firstPeakRatio = std::max(measured.firstPeakRatio, peakRatio);
+            else
+                measured.settledRatio = std::max(measured.settledRatio, settledRatio);
+        }
+    }
+    // The later starts left the index as the archive is; one transcript changed since, and the next start writes.
+    const std::optional<qint64> changedBytes = changeOneTranscript(archive);
+    const std::optional<ProcessMemory> afterChange = changedBytes ? startInOwnProcess(archive, library) : std::nullopt;
+    if (!afterChange)
+        return std::nullopt;
+    const qint64 indexBytes = QFileInfo(archive + QStringLiteral("/TranscriptSearchIndex.json")).size();
+    measured.changedWriteRatio = static_cast<double>(afterChange->writtenBytes) / static_cast<double>(*changedBytes);
+    const bool changedWriteMet = measured.changedWriteRatio <= changedWriteGoalRatio;
+    std::printf("later start after one transcript of %.0f KB changed: wrote %.2f MB in all (the index file holds %.0f "
+                "MB), %.1fx the changed transcript (goal: <= %.0fx, %s)\n",
+                *changedBytes / 1024.0, afterChange->writtenBytes / 1e6, indexBytes / 1e6, measured.changedWriteRatio,
+                changedWriteGoalRatio, verdict(changedWriteMet));
+    forgetEarlierStarts(archive);
+    const bool firstPeakMet = measured.firstPeakRatio <= firstStartPeakGoalRatio;
+    const bool settledMet = measured.settledRatio <= settledMemoryGoalRatio;
+    std::printf("first start: peak resident memory at most %.2fx the archive's %.0f MB in %d starts (goal: <= %.1fx in "
+                "every one, %s)\n",
+                measured.firstPeakRatio, archiveMegabytes, starts, firstStartPeakGoalRatio, verdict(firstPeakMet));
+    std::printf("later start, settled: resident memory at most %.2fx the archive in %d starts (goal: <= %.1fx in every "
+                "one, %s)\n",
+                measured.settledRatio, starts, settledMemoryGoalRatio, verdict(settledMet));
+    measured.met = firstPeakMet && settledMet && changedWriteMet;
+    return measured;
 }
 
 // The starts, the archive search, the recording list and the health screen over the saved transcripts of the
@@ -347,11 +463,12 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
         std::fflush(stdout);
     };
     const double archiveMegabytes = static_cast<double>(*archiveBytes) / (1024.0 * 1024.0);
-    malloc_trim(0);
-    resetPeakMemory();
+    const std::optional<StartMemoryVerdict> startMemory = measureStartMemory(fixture.archive, library, archiveMegabytes);
+    if (!startMemory)
+        return std::unexpected("a start in a process of its own did not report its memory");
+
     StartFigures first;
     start(fixture, count, count, first, true);
-    const double firstPeakRatio = statusKilobytes("VmHWM") / 1024.0 / archiveMegabytes;
     printStart("first start (index built, statuses first stored)", first);
     const bool openingMet = first.openedMilliseconds && *first.openedMilliseconds <= openedGoalMilliseconds
         && *first.openingBlockMilliseconds <= blockGoalMilliseconds;
@@ -363,14 +480,8 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     else
         std::printf("opening a recording while the first start builds the search index: the build was over before "
                     "the list showed, MISSED\n");
-    const bool firstPeakMet = firstPeakRatio <= firstStartPeakGoalRatio;
-    std::printf("first start: peak memory of the process %.0f MB, %.2fx the archive's %.0f MB (goal: <= %.1fx, %s)\n",
-                statusKilobytes("VmHWM") / 1024.0, firstPeakRatio, archiveMegabytes, firstStartPeakGoalRatio,
-                verdict(firstPeakMet));
 
-    // A later start is a new process; here, a new store and so a new search index read from its file. The heap
-    // first gives back what the first start freed, so that the later start's own memory counts.
-    malloc_trim(0);
+    // A later start is a new process; here, a new store and so a new search index read from its file.
     const long beforeLaterStartKilobytes = statusKilobytes("VmRSS");
     StartFigures later;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, count, count, later);
@@ -378,14 +489,6 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     printStart("later start (index reused)", later);
     std::printf("later start: window answers input after %.0f ms (goal: <= %.0f ms, %s)\n",
                 later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet));
-    const std::optional<long> settledKilobytes = settledLaterStartKilobytes(fixture.archive, library);
-    if (!settledKilobytes)
-        return std::unexpected("a later start in a process of its own did not report its memory");
-    const double settledRatio = *settledKilobytes / 1024.0 / archiveMegabytes;
-    const bool settledMet = settledRatio <= settledMemoryGoalRatio;
-    std::printf("later start in a process of its own, settled: resident memory %.0f MB, %.2fx the archive (goal: <= "
-                "%.1fx, %s)\n",
-                *settledKilobytes / 1024.0, settledRatio, settledMemoryGoalRatio, verdict(settledMet));
 
     began = std::chrono::steady_clock::now();
     viewModel->archiveSearch().updateArchiveSearchQuery(rareWord);
@@ -414,16 +517,18 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     std::fflush(stdout);
 
     bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds
-        && later.longestBlockMilliseconds <= blockGoalMilliseconds && openingMet && firstPeakMet && settledMet;
+        && later.longestBlockMilliseconds <= blockGoalMilliseconds && openingMet && startMemory->met;
     std::string figures = formatted("start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, opening "
-                                    "while indexing %.0f ms/%.1f ms, first start peak %.2fx, settled %.2fx",
+                                    "while indexing %.0f ms/%.1f ms, first start peak %.2fx, settled %.2fx, written "
+                                    "after one change %.1fx",
                                     later.answersInputMilliseconds, rare->percentile95(), common->percentile95(),
                                     100 * searchShare, first.openedMilliseconds.value_or(-1),
-                                    first.openingBlockMilliseconds.value_or(-1), firstPeakRatio, settledRatio);
-    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0f ms/%.0f ms, <= %.1fx, <= %.1fx",
+                                    first.openingBlockMilliseconds.value_or(-1), startMemory->firstPeakRatio,
+                                    startMemory->settledRatio, startMemory->changedWriteRatio);
+    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0f ms/%.0f ms, <= %.1fx, <= %.1fx, <= %.0fx",
                                   startGoalMilliseconds, keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare,
                                   openedGoalMilliseconds, blockGoalMilliseconds, firstStartPeakGoalRatio,
-                                  settledMemoryGoalRatio);
+                                  settledMemoryGoalRatio, changedWriteGoalRatio);
     if (archivePartRequested(QStringLiteral("list"))) {
         const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
         if (!list)
@@ -552,8 +657,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    if (argc == 4 && qstrcmp(argv[1], settledLaterStartArgument) == 0)
-        return reportSettledLaterStart(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], startInOwnProcessArgument) == 0)
+        return reportStartInOwnProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int count = archiveCount();
 
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));

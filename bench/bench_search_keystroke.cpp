@@ -39,10 +39,14 @@ class NoDesktop : public WorkspacePlatformPort {
 public:
     std::optional<QString> chooseFolder(const Chooser &) override { return std::nullopt; }
     std::optional<QString> chooseFile(const MediaChooser &) override { return std::nullopt; }
-    std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseSaveLocation(const SaveChooser &) override { return std::nullopt; }
     void presentShareMenu(const QString &) override {}
     void revealInFileManager(const QString &) override {}
     void open(const QString &) override {}
+    UnsavedChangesAnswer askAboutUnsavedChanges(const UnsavedChangesQuestion &) override
+    {
+        return UnsavedChangesAnswer::stay;
+    }
 };
 
 struct Workspace {

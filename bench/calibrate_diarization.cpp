@@ -3,7 +3,9 @@
 // quieter and with pink noise 20 dB below the speech; and on generated meetings of espeak-ng voices and of
 // voices of real people (VoiceSynthesis.h). The voices fall into two sets that share no voice: the engine's
 // constants are chosen on the calibration set alone, and the held-out set shows how the engine does on voices
-// it was never tuned on. Run through scripts/calibrate-diarization.
+// it was never tuned on. The music the meetings are heard under falls into two sides the same way
+// (GeneratedMusic.h): the sweep hears the calibration kinds only, and the held-out voices are measured under
+// both, each kind in a row of its own. Run through scripts/calibrate-diarization.
 //
 //   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
 //   calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
@@ -46,6 +48,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -557,16 +560,21 @@ Result<MeetingSources> meetingSources()
         generated_meetings::makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
     if (!babble)
         return std::unexpected(babble.error());
-    return MeetingSources{std::move(*babble), generated_meetings::makeMusic(64, 303)};
+    return MeetingSources{std::move(*babble), generated_music::makePiece(generated_music::MusicKind::Band, 64,
+                                                                         generated_meetings::waveRate, 303)};
 }
 
-// The conditions whose names start with one of `prefixes`, or all of `fallback` when none is given.
-std::vector<size_t> chosenConditions(const QStringList &prefixes, const std::function<bool(size_t)> &fallback)
+// The conditions heard on the held-out side or the calibration side whose names start with one of `prefixes`,
+// or all of `fallback` when none is given.
+std::vector<size_t> chosenConditions(bool heldOutSide, const QStringList &prefixes,
+                                     const std::function<bool(size_t)> &fallback)
 {
     const std::vector<generated_meetings::MeetingCondition> &conditions = generated_meetings::meetingConditions();
     std::vector<size_t> chosen;
     for (size_t condition = 0; condition < conditions.size(); ++condition) {
-        const QString name = QLatin1String(conditions[condition].name);
+        const QString name = QString::fromStdString(conditions[condition].name);
+        if (!conditions[condition].heardOn(heldOutSide))
+            continue;
         if (prefixes.isEmpty() ? fallback(condition)
                                : std::any_of(prefixes.begin(), prefixes.end(),
                                              [&](const QString &prefix) { return name.startsWith(prefix); }))
@@ -632,11 +640,18 @@ VoidResult hearMeeting(const PlannedMeeting &planned, const MeetingSources &sour
     const Result<SpokenMeeting> spoken = speakMeeting(script);
     if (!spoken)
         return std::unexpected(spoken.error());
+    // Each meeting hears a piece of each kind of its own, so that tempos and keys vary from meeting to meeting;
+    // the first music stays one piece for all.
+    std::map<generated_music::MusicKind, std::vector<float>> pieces;
     for (size_t condition : planned.conditions) {
         const MeetingCondition &heard = meetingConditions()[condition];
+        const generated_music::MusicKind kind = heard.sound.music;
+        if (heard.sound.musicSnr && kind != generated_music::MusicKind::Band && !pieces.contains(kind))
+            pieces[kind] = generated_music::makePiece(kind, 96, waveRate, planned.seed + static_cast<quint32>(kind));
         const MeetingLayout layout = layOutMeeting(script, *spoken, heard.timing, planned.seed);
         const Result<std::vector<float>> samples =
-            recordMeeting(layout, heard.sound, sources.babble, sources.music, scratch, planned.seed);
+            recordMeeting(layout, heard.sound, sources.babble, pieces.contains(kind) ? pieces[kind] : sources.music,
+                          scratch, planned.seed);
         if (!samples)
             return std::unexpected(samples.error());
         visit(condition, layout, *samples);
@@ -686,7 +701,7 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
 {
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
-    const std::vector<size_t> chosen = chosenConditions(conditionNames, [](size_t) { return true; });
+    const std::vector<size_t> chosen = chosenConditions(!calibrationVoices, conditionNames, [](size_t) { return true; });
     const Result<MeetingSources> sources = meetingSources();
     if (!sources)
         return std::unexpected(sources.error());
@@ -749,9 +764,15 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
             const bool hasGoal = goal.rightCountGoal > 0;
             const bool meets = !hasGoal || tally.meets(goal);
             met = met && meets;
-            std::printf("| %s | %d/%d | %.1f %% | %s to %s | %s |\n", goal.name, tally.rightCounts, tally.meetings,
-                        tally.meanErrorRate() * 100, qPrintable(signedCount(tally.fewestExtra)),
-                        qPrintable(signedCount(tally.mostExtra)), !hasGoal ? "none" : meets ? "met" : "MISSED");
+            const QString goalText = hasGoal ? QStringLiteral(">= %1/%2, <= %3 %: %4")
+                                                   .arg(std::ceil(goal.rightCountGoal * tally.meetings - 1e-9))
+                                                   .arg(tally.meetings)
+                                                   .arg(goal.errorRateGoal * 100)
+                                                   .arg(QLatin1String(meets ? "met" : "MISSED"))
+                                             : QStringLiteral("none");
+            std::printf("| %s | %d/%d | %.1f %% | %s to %s | %s |\n", goal.name.c_str(), tally.rightCounts,
+                        tally.meetings, tally.meanErrorRate() * 100, qPrintable(signedCount(tally.fewestExtra)),
+                        qPrintable(signedCount(tally.mostExtra)), qPrintable(goalText));
         }
     }
     const int aloneMeasured = int(plans.size()) - meetingCount;
@@ -777,7 +798,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
     const std::vector<size_t> chosen =
-        chosenConditions(conditionNames, [&](size_t condition) { return conditions[condition].rightCountGoal >= 13.0 / 15 - 1e-9; });
+        chosenConditions(false, conditionNames, [&](size_t condition) { return conditions[condition].rightCountGoal >= 13.0 / 15 - 1e-9; });
     std::vector<PlannedMeeting> plans;
     for (bool realVoices : voiceKinds) {
         const std::vector<PlannedMeeting> kind = sidePlans(true, realVoices, meetingCount, aloneCount, chosen);
@@ -829,7 +850,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
             continue;
         std::printf("\n%-22s", swept.name);
         for (size_t condition : chosen)
-            std::printf(" %10.10s", conditions[condition].name);
+            std::printf(" %10.10s", conditions[condition].name.c_str());
         std::printf(" %10s %11s\n", "alone", "error rate");
         std::vector<int> wrong;
         for (size_t index = 0; index < swept.values.size(); ++index) {

@@ -7,6 +7,8 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptUndoCommand.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -74,13 +76,27 @@ void ApplicationMenus::buildFileMenu(QMenu *menu)
 
 void ApplicationMenus::buildEditMenu(QMenu *menu, QUndoStack &undoStack)
 {
-    // The stack names the edit each would undo or redo ("Undo Split Turn").
-    QAction *undo = undoStack.createUndoAction(menu, QStringLiteral("Undo"));
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    menu->addAction(undo);
-    QAction *redo = undoStack.createRedoAction(menu, QStringLiteral("Redo"));
-    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    menu->addAction(redo);
+    QAction *undo = addAction(menu, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(undo, &QAction::triggered, &undoStack, &QUndoStack::undo);
+    QAction *redo = addAction(menu, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(redo, &QAction::triggered, &undoStack, &QUndoStack::redo);
+    // Each names the edit it would undo or redo ("Undo Split Turn"), and is offered only for an edit of the
+    // transcript shown: the stack keeps the edits of transcripts shown before, where a step does nothing.
+    const auto refreshEdits = [this, &undoStack, undo, redo] {
+        const std::optional<TranscriptDocument> &shown = m_viewModel.shownTranscript().transcript();
+        const int index = undoStack.index();
+        const bool canUndo = undoStack.canUndo() && editsShownTranscript(undoStack, index - 1, shown);
+        const bool canRedo = undoStack.canRedo() && editsShownTranscript(undoStack, index, shown);
+        undo->setEnabled(canUndo);
+        undo->setText(canUndo ? QStringLiteral("Undo ") + undoStack.undoText() : QStringLiteral("Undo"));
+        redo->setEnabled(canRedo);
+        redo->setText(canRedo ? QStringLiteral("Redo ") + undoStack.redoText() : QStringLiteral("Redo"));
+    };
+    connect(&undoStack, &QUndoStack::indexChanged, this, refreshEdits);
+    connect(&undoStack, &QUndoStack::undoTextChanged, this, refreshEdits);
+    connect(&undoStack, &QUndoStack::redoTextChanged, this, refreshEdits);
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this, refreshEdits);
+    refreshEdits();
 }
 
 void ApplicationMenus::buildViewMenu(QMenu *menu)

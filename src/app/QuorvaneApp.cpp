@@ -3,7 +3,9 @@
 #include "app/ApplicationMenus.h"
 #include "app/QuorvaneAppDelegate.h"
 #include "platform/ApplicationSettingsFile.h"
+#include "platform/ApplicationSupport.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/MediaDurationCache.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationService.h"
 #include "services/RecordingSourceStore.h"
@@ -16,6 +18,7 @@
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/settings/SettingsWindow.h"
+#include "views/widgets/ControlEdgeStyle.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/WindowActivation.h"
@@ -35,8 +38,13 @@ void QuorvaneApp::describeApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    // Qt would find the settings in its own decoding of the configuration home's name: another folder, when the
+    // name is not UTF-8.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder());
     QGuiApplication::setDesktopFileName(RecordingNotificationService::desktopEntry);
     SymbolIcons::useDesktopIconTheme();
+    ControlEdgeStyle::useForApplication();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane"), QIcon(QStringLiteral(":/quorvane.svg"))));
 }
 
@@ -51,7 +59,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     , m_updaterController(QVersionNumber::fromString(QStringLiteral(QUORVANE_VERSION)), environment.updateFeedURL)
 {
     // Each collaborator is only constructed here; the first reads of stored state are the view model's.
-    RecordingFolderParser parser;
+    RecordingFolderParser parser(std::make_shared<MediaDurationCache>());
     TranscriptStore store;
     auto whisperProvisioner = std::make_shared<WhisperProvisioner>(
         WhisperResourceResolver(m_whisperSettingsStore, environment.resourceFolder), m_whisperSettingsStore,
@@ -117,7 +125,6 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
                                                  m_mainWindow.get());
     connect(m_menus.get(), &ApplicationMenus::settingsRequested, this, &QuorvaneApp::showSettings);
     connect(m_menus.get(), &ApplicationMenus::toggleSidebarRequested, m_mainWindow.get(), &MainWindow::toggleSidebar);
-    connect(m_menus.get(), &ApplicationMenus::quitRequested, qApp, &QCoreApplication::quit);
 }
 
 QuorvaneApp::~QuorvaneApp()

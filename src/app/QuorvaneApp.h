@@ -48,8 +48,8 @@ public:
         QUrl modelHubURL = defaultModelHubURL();
     };
 
-    // Names the application for its settings, its desktop entry and its windows' icon; call once, before
-    // building the application.
+    // Names the application for its settings, its desktop entry and its windows' icon, and has its style draw
+    // controls whose edges can be seen; call once, before building the application.
     static void describeApplication();
 
     // On the desktop's own session bus, checking our release feed.

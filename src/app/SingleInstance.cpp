@@ -10,12 +10,16 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <climits>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray activateRequest = QByteArrayLiteral("activate\n");
+// Sent back once the window was asked to come to the front, by a process whose loop still runs.
+const QByteArray activatedAnswer = QByteArrayLiteral("activated\n");
 // Nothing we send is longer; a peer that sends more without a line break is not one of us.
 constexpr qint64 longestRequest = 64;
 
@@ -30,9 +34,10 @@ bool isSameUser(const QLocalSocket &connection)
 // The same for every path that leads to the folder, and short whatever the folder's path.
 QString socketNameFor(const QString &folder)
 {
-    const QFileInfo info(folder);
-    const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
-    const QByteArray digest = QCryptographicHash::hash(nativePath(path), QCryptographicHash::Sha256).toHex();
+    const QByteArray given = nativePath(QFileInfo(folder).absoluteFilePath());
+    char resolved[PATH_MAX];
+    const QByteArray path = ::realpath(given.constData(), resolved) != nullptr ? QByteArray(resolved) : given;
+    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
     return QStringLiteral("quorvane-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest.left(32)));
 }
 
@@ -45,7 +50,7 @@ QString SingleInstance::defaultFolder()
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_lock(QDir(folder).filePath(QStringLiteral(".quorvane.lock")))
+    , m_lock(QDir(qtReachableFolder(folder)).filePath(QStringLiteral(".quorvane.lock")))
     , m_socketName(socketNameFor(folder))
 {
     // The application runs for hours: only a lock whose process has ended is stale, never an old one.
@@ -90,10 +95,22 @@ bool SingleInstance::activateRunningInstance(int timeoutMilliseconds)
     if (!isSameUser(connection))
         return false;
     connection.write(activateRequest);
-    if (!connection.waitForBytesWritten(timeoutMilliseconds))
+    if (!connection.waitForBytesWritten(qMax(0, timeoutMilliseconds - int(elapsed.elapsed()))))
         return false;
-    connection.disconnectFromServer();
-    return true;
+    while (!connection.canReadLine()) {
+        if (elapsed.hasExpired(timeoutMilliseconds)
+            || !connection.waitForReadyRead(qMax(1, timeoutMilliseconds - int(elapsed.elapsed()))))
+            return false;
+    }
+    return connection.readLine(longestRequest + 1) == activatedAnswer;
+}
+
+std::optional<qint64> SingleInstance::runningProcessID() const
+{
+    qint64 processID = 0;
+    if (!m_lock.getLockInfo(&processID, nullptr, nullptr) || processID <= 0)
+        return std::nullopt;
+    return processID;
 }
 
 void SingleInstance::serve(QLocalSocket *connection)
@@ -113,8 +130,10 @@ void SingleInstance::serve(QLocalSocket *connection)
             return;
         }
         const QByteArray request = connection->readLine(longestRequest + 1);
-        connection->disconnectFromServer();
-        if (request == activateRequest)
+        if (request == activateRequest) {
             emit activationRequested();
+            connection->write(activatedAnswer);
+        }
+        connection->disconnectFromServer();
     });
 }

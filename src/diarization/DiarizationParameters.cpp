@@ -4,9 +4,9 @@
 #include "models/JsonReader.h"
 #include "models/Sha256.h"
 #include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QtEndian>
 
@@ -244,7 +244,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
 
 Result<DiarizationParameters> DiarizationParameters::loadOrCreate(const QString &folder)
 {
-    if (!QFileInfo::exists(QDir(folder).filePath(QLatin1String(constantsFileName)))) {
+    if (!pathExists(QDir(folder).filePath(QLatin1String(constantsFileName)))) {
         if (VoidResult written = standard().write(folder); !written)
             return std::unexpected(written.error());
     }

@@ -62,10 +62,11 @@ bool isContinuationByte(char byte)
 
 } // namespace
 
-JsonMemberReader::JsonMemberReader(qint64 size, ReadBytes read, qint64 window)
+JsonMemberReader::JsonMemberReader(qint64 size, ReadBytes read, qint64 window, qint64 longestMember)
     : m_size(size)
     , m_read(std::move(read))
     , m_window(std::max<qint64>(window, 2))
+    , m_longestMember(longestMember)
 {
 }
 
@@ -87,6 +88,13 @@ bool JsonMemberReader::readMembers(Visitor &visitor) const
             return false;
         filled = length;
         const bool reachesEnd = offset + filled == m_size;
+        // A text that does not open an object is none, however long a window were made: a file of zeros, say.
+        if (offset == 0) {
+            const char *const text = buffer.data() + opening;
+            const char *const first = std::find_if_not(text, text + filled, isWhiteSpace);
+            if (first != text + filled && *first != '{')
+                return false;
+        }
 
         const WindowResult result = readWindow(parser, buffer.data(), filled, qint64(buffer.size()), offset, reachesEnd, visitor);
         if (result.objectClosed)
@@ -95,8 +103,10 @@ bool JsonMemberReader::readMembers(Visitor &visitor) const
             return false;
         if (result.at == 0) {
             // No member was read whole from this window (it ends inside the first, or the text is malformed
-            // there): the next one is twice as long.
-            window *= 2;
+            // there): the next one is twice as long, as long as a member can be.
+            if (window >= m_longestMember)
+                return false;
+            window = std::min(window * 2, m_longestMember);
             continue;
         }
         // The next window starts with the comma after the last member read, which opens an object of the

@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,16 @@ public:
         virtual void accept(JsonSpan span) = 0;
     };
 
-    // A window holds a member of up to about this size at once; a longer member makes it grow.
+    // A window holds a member of up to about this size at once; a longer member makes it grow, up to the longest
+    // member the text may hold: past that, a window that holds no whole member is malformed text (a file of
+    // zeros, say), which would otherwise be read into memory whole however large it is.
     static constexpr qint64 defaultWindow = 1024 * 1024;
 
-    JsonMemberReader(qint64 size, ReadBytes read, qint64 window = defaultWindow);
+    JsonMemberReader(qint64 size, ReadBytes read, qint64 window = defaultWindow,
+                     qint64 longestMember = std::numeric_limits<qint64>::max());
 
-    // False when the text cannot be read, is not such an object, or a member's value was refused.
+    // False when the text cannot be read, is not such an object, has a member longer than the longest, or a
+    // member's value was refused.
     bool readMembers(Visitor &visitor) const;
 
     // Reads the whole value, checking its form; false when it is malformed.
@@ -70,4 +75,5 @@ private:
     qint64 m_size;
     ReadBytes m_read;
     qint64 m_window;
+    qint64 m_longestMember;
 };

@@ -41,6 +41,9 @@ struct SourceArtifactEntry {
 
     bool operator==(const SourceArtifactEntry &) const = default;
 };
+// Its strings hold no pointer into the entry itself, so a list of many entries grows by moving its memory rather
+// than by copying every entry while the old list still stands.
+Q_DECLARE_TYPEINFO(SourceArtifactEntry, Q_RELOCATABLE_TYPE);
 
 // A snapshot of one supporting file of a recording, taken when its transcript was made and kept inside the
 // transcript document. It is never changed; a later snapshot of the same file replaces it whole.

@@ -177,6 +177,16 @@ bool TranscriptBlockParser::isHeadingLine(const QString &line)
         || (line.startsWith(QLatin1Char('[')) && timedHeadingMatch(line).hasMatch());
 }
 
+std::optional<TranscriptBlockParser::TimedHeading> TranscriptBlockParser::timedHeading(const QString &line)
+{
+    if (!line.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const QRegularExpressionMatch match = timedHeadingMatch(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return TimedHeading{match.captured(1), nonEmpty(match.captured(2).trimmed())};
+}
+
 bool TranscriptBlockParser::isProtectedTextLine(const QString &line)
 {
     qsizetype start = 0;

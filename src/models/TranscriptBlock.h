@@ -72,6 +72,14 @@ QString serializeBlock(const TranscriptBlock &block);
 
 // True when the line, standing on its own, opens a block.
 bool isHeadingLine(const QString &line);
+
+// A timed heading line's time and speaker, as `parse` reads them.
+struct TimedHeading {
+    QString time;
+    std::optional<QString> speaker;
+};
+// None for a line that is no timed heading.
+std::optional<TimedHeading> timedHeading(const QString &line);
 // True when a line of a turn's text reads as a heading, or would once the blanks before it were gone: writing puts
 // one blank more before such a line, and reading takes it off again.
 bool isProtectedTextLine(const QString &line);

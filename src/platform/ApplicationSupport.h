@@ -6,8 +6,15 @@
 
 #include <optional>
 
-// The per-user folder that holds everything Quorvane stores ("Quorvane" in the XDG data home). Tests turn on
-// QStandardPaths' test mode, which moves it below their own home folder. Creates nothing.
+// The user's folders as the environment names them, byte for byte: Qt decodes their names, and turns one that is
+// not UTF-8 into the name of another folder. The home folder is $HOME, else the user's own entry.
+QString homeFolder();
+// $XDG_CONFIG_HOME when it is an absolute path, else ".config" in the home folder.
+QString configurationHome();
+
+// The per-user folder that holds everything Quorvane stores: "Quorvane" in the XDG data home ($XDG_DATA_HOME when
+// it is an absolute path, else ".local/share" in the home folder). Tests give their own environment. Creates
+// nothing.
 QString applicationSupportFolder();
 
 // The folder the archive's stores keep their files in: the override when given (tests pass their own),
@@ -15,3 +22,7 @@ QString applicationSupportFolder();
 // write there at once. It holds private meetings: it is closed to other users (mode 0700), also when an
 // earlier version made it open.
 Result<QString> archiveFolder(const std::optional<QString> &override);
+
+// The folder the application's settings (QSettings of the user's scope) live in, the configuration home, made
+// when missing and named so that QSettings reaches it (see `qtReachableFolder`).
+QString settingsFolder();

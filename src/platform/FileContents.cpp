@@ -78,10 +78,15 @@ void removeStaleTemporaryFiles(const QString &folder)
     }
 }
 
-// The file a write replaces: through a symbolic link to the file it names, so that the link stays.
+// The file a write replaces: through a symbolic link to the file it names, so that the link stays. A link to
+// anything but a file (a device, a pipe, a folder) is replaced itself: writing through it would put the file in
+// place of /dev/zero, say, where the process may write.
 QString resolvedWriteTarget(const QString &path)
 {
     QString target = path;
+    struct stat linkedStatus {};
+    if (::stat(nativePath(path).constData(), &linkedStatus) == 0 && !S_ISREG(linkedStatus.st_mode))
+        return target;
     for (int depth = 0; depth < 32; ++depth) {
         const QByteArray native = nativePath(target);
         struct stat status {};
@@ -209,12 +214,6 @@ Result<QByteArray> writeTemporaryFileBeside(const QString &target, const Content
     return std::unexpected(errnoFileError(target, EEXIST));
 }
 
-bool isFolder(const QString &path)
-{
-    struct stat status {};
-    return ::stat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Makes a rename or link in `folder` last through a power failure; a crash of the process alone never needs it.
 void syncFolder(const QString &folder)
 {
@@ -223,6 +222,30 @@ void syncFolder(const QString &folder)
         return;
     ::fsync(descriptor);
     ::close(descriptor);
+}
+
+// What the entry is, in the words of a message.
+QString kindOfSpecialFile(const struct stat &status)
+{
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(status.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a special file");
+}
+
+Error notRegularFileError(const QString &path, const struct stat &status)
+{
+    return Error{
+        .kind = Error::Kind::FileSystem,
+        .message = QStringLiteral("“%1” is %2, not a regular file.").arg(QFileInfo(path).fileName(), kindOfSpecialFile(status)),
+        .domain = &typeid(FileRefusal),
+        .code = int(FileRefusal::notRegularFile),
+    };
 }
 
 } // namespace
@@ -237,22 +260,49 @@ Error fileReadError(const QString &path, int errorCode)
     return fileReadError(path, QString::fromLocal8Bit(std::strerror(errorCode)));
 }
 
-Result<QByteArray> readFileContents(const QString &path, qint64 largestSize)
+Result<int> openRegularFileForReading(const QString &path, struct stat &status)
 {
-    const int descriptor = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray native = nativePath(path);
+    // Looked at before it is opened as well, so that a device is never opened at all: opening some has effects
+    // of its own.
+    if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return std::unexpected(notRegularFileError(path, status));
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return std::unexpected(fileReadError(path, errno));
+    const auto refused = [descriptor](Error error) {
+        ::close(descriptor);
+        return std::unexpected(std::move(error));
+    };
+    if (::fstat(descriptor, &status) != 0)
+        return refused(fileReadError(path, errno));
+    if (!S_ISREG(status.st_mode))
+        return refused(notRegularFileError(path, status));
+    // A file system that heeds the flag for regular files would otherwise cut reads short.
+    if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        return refused(fileReadError(path, errno));
+    return descriptor;
+}
+
+Result<QByteArray> readFileContents(const QString &path, qint64 largestSize)
+{
+    struct stat status {};
+    const Result<int> opened = openRegularFileForReading(path, status);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int descriptor = *opened;
     const struct Closing {
         int descriptor;
         ~Closing() { ::close(descriptor); }
     } closing{descriptor};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return std::unexpected(fileReadError(path, errno));
     if (status.st_size > largestSize)
-        return std::unexpected(Error::decoding(
-            QStringLiteral("“%1” is damaged: at %2 it is larger than any file Quorvane writes there.")
-                .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(status.st_size))));
+        return std::unexpected(Error{
+            .kind = Error::Kind::Decoding,
+            .message = QStringLiteral("“%1” is damaged: at %2 it is larger than any file Quorvane writes there.")
+                           .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(status.st_size)),
+            .domain = &typeid(FileRefusal),
+            .code = int(FileRefusal::tooLarge),
+        });
     // Read to the end rather than to the size seen: a file still being written has more by then. The byte of
     // room beyond the size lets the first read already meet the end.
     QByteArray contents(qsizetype(status.st_size) + 1, Qt::Uninitialized);
@@ -293,10 +343,27 @@ QString unreadableFileAsideName(const QString &path)
     return target;
 }
 
+Result<QString> setFileAside(const QString &path)
+{
+    const QString target = unreadableFileAsideName(path);
+    if (::rename(nativePath(path).constData(), nativePath(target).constData()) != 0)
+        return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be set aside as “%2”: %3")
+                                                     .arg(QFileInfo(path).fileName(), QFileInfo(target).fileName(),
+                                                          QString::fromLocal8Bit(std::strerror(errno)))));
+    return target;
+}
+
 VoidResult ensureFolder(const QString &path)
 {
     if (isFolder(path))
         return {};
+    // The step that failed is told in the file system's own words: a folder that is there but cannot be reached
+    // (a parent closed to us, a file standing in for a folder) must not read as one that could not be made.
+    const auto failure = [&path](const char *what, int errorCode) {
+        return std::unexpected(Error::fileSystem(QStringLiteral("The folder “%1” could not be %2: %3")
+                                                     .arg(path, QLatin1String(what),
+                                                          QString::fromLocal8Bit(std::strerror(errorCode)))));
+    };
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString folder;
     for (const QString &component : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -305,12 +372,14 @@ VoidResult ensureFolder(const QString &path)
         struct stat status {};
         if (::stat(nativeFolder.constData(), &status) == 0)
             continue;
+        if (errno != ENOENT)
+            return failure("opened", errno);
         if (::mkdir(nativeFolder.constData(), S_IRWXU) != 0 && errno != EEXIST)
-            break;
+            return failure("created", errno);
     }
     if (isFolder(absolute))
         return {};
-    return std::unexpected(Error::fileSystem(QStringLiteral("The folder “%1” could not be created.").arg(path)));
+    return failure("created", EEXIST);
 }
 
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 
+struct stat;
+
 // Whole-file reads and writes. Every write is atomic: a reader (or a crash) sees the old content or the new,
 // never a mix.
 
@@ -17,8 +19,23 @@
 // thousand records), and small enough to be read in a moment.
 constexpr qint64 largestStoreFileSize = 64 * 1024 * 1024;
 
-// A file larger than `largestSize` is refused unread, as damaged: a store's file of that size is none that
-// Quorvane wrote, and reading it would only keep the user waiting.
+// Why a file that is there was not read; asked of the error with `Error::is`.
+enum class FileRefusal {
+    // A folder, a named pipe, a socket or a device, also at the end of a symbolic link: a pipe would hold the
+    // reader until someone writes to it, and a device such as /dev/zero never ends.
+    notRegularFile,
+    // Larger than its reader takes.
+    tooLarge,
+};
+
+// The regular file at `path`, opened for reading: the descriptor, and the file's status as the descriptor
+// gives it. The open never waits (a named pipe without a writer would hold it for good) and what is checked is
+// what was opened, so a file swapped for a pipe in between is refused all the same. The caller closes it.
+Result<int> openRegularFileForReading(const QString &path, struct stat &status);
+
+// The whole of a regular file. A file larger than `largestSize` is refused unread, as damaged: a store's file
+// of that size is none that Quorvane wrote, and reading it would only keep the user waiting, or take more memory
+// than the machine has.
 Result<QByteArray> readFileContents(const QString &path, qint64 largestSize = std::numeric_limits<qint64>::max());
 
 // The file system's error for a file or folder that could not be read: its name and the reason.
@@ -58,6 +75,8 @@ Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents);
 // its base name + ".unreadable-" + the time in UTC, then "-2", "-3"... when taken, and its suffix
 // ("AutoTranscriptionQueue.unreadable-20260302T090000Z.json").
 QString unreadableFileAsideName(const QString &path);
+// Moves the file at `path` to `unreadableFileAsideName(path)` in one step, byte for byte: where it went.
+Result<QString> setFileAside(const QString &path);
 
 // The folder, created with its parents when missing. A folder made here is closed to other users (mode 0700):
 // every folder we make holds data of our own.

@@ -13,22 +13,51 @@ std::optional<QString> fileIdentity(const QString &path)
     return fileIdentityAndModificationDate(path).identity;
 }
 
-FileIdentityAndDate fileIdentityAndModificationDate(const QString &path)
+namespace {
+
+// The entry's own status, with what its identity is made of and whatever else is asked for.
+std::optional<struct statx> entryStatus(const QString &path, unsigned int mask)
 {
     struct statx status {};
-    if (::statx(AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_NOFOLLOW,
-                STATX_INO | STATX_BTIME | STATX_MTIME, &status) != 0)
-        return {};
+    if (::statx(AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | mask,
+                &status) != 0)
+        return std::nullopt;
+    return status;
+}
 
+QString identityText(const struct statx &status)
+{
     const QString device = QStringLiteral("%1,%2").arg(status.stx_dev_major).arg(status.stx_dev_minor);
     QString identity = device + QLatin1Char(':') + QString::number(status.stx_ino);
     if (status.stx_mask & STATX_BTIME)
         identity += QStringLiteral(":%1.%2").arg(status.stx_btime.tv_sec).arg(status.stx_btime.tv_nsec, 9, 10, QLatin1Char('0'));
+    return identity;
+}
 
-    FileIdentityAndDate result{.identity = identity, .modified = std::nullopt};
-    if (status.stx_mask & STATX_MTIME)
-        result.modified = dateOfFileTime(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
+} // namespace
+
+FileIdentityAndDate fileIdentityAndModificationDate(const QString &path)
+{
+    const std::optional<struct statx> status = entryStatus(path, STATX_MTIME);
+    if (!status)
+        return {};
+    FileIdentityAndDate result{.identity = identityText(*status), .modified = std::nullopt};
+    if (status->stx_mask & STATX_MTIME)
+        result.modified = dateOfFileTime(status->stx_mtime.tv_sec, status->stx_mtime.tv_nsec);
     return result;
+}
+
+std::optional<FileVersion> fileVersion(const QString &path)
+{
+    const std::optional<struct statx> status = entryStatus(path, STATX_SIZE | STATX_MTIME);
+    if (!status)
+        return std::nullopt;
+    return FileVersion{
+        .identity = identityText(*status),
+        .byteCount = static_cast<qint64>(status->stx_size),
+        .modifiedSeconds = status->stx_mtime.tv_sec,
+        .modifiedNanoseconds = status->stx_mtime.tv_nsec,
+    };
 }
 
 QDateTime dateOfFileTime(qint64 seconds, qint64 nanoseconds)
@@ -71,6 +100,12 @@ bool pathExists(const QString &path)
 {
     struct stat status {};
     return ::stat(nativePath(path).constData(), &status) == 0;
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool isGoneError(int errorCode)

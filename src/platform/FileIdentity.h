@@ -22,6 +22,21 @@ struct FileIdentityAndDate {
 
 FileIdentityAndDate fileIdentityAndModificationDate(const QString &path);
 
+// What tells one version of a file from another without reading it: its identity, its size and its content
+// modification time to the nanosecond. A file written over in place keeps its identity but not its time; one
+// replaced by another (a copy renamed over it) has a new identity whatever its size and time. Only ever compared.
+struct FileVersion {
+    QString identity;
+    qint64 byteCount = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    bool operator==(const FileVersion &) const = default;
+};
+
+// The version of the entry itself (a symbolic link is not followed); none when the path cannot be examined.
+std::optional<FileVersion> fileVersion(const QString &path);
+
 // A file time as the system reports it (seconds and nanoseconds since 1970), to the millisecond, in UTC.
 QDateTime dateOfFileTime(qint64 seconds, qint64 nanoseconds);
 
@@ -35,6 +50,8 @@ Result<std::optional<QDateTime>> existingFileModificationDate(const QString &pat
 
 // Whether the path leads to anything, symbolic links followed.
 bool pathExists(const QString &path);
+// Whether the path leads to a folder, symbolic links followed.
+bool isFolder(const QString &path);
 
 // Whether an entry that a path led to a moment ago is gone, by the error (errno) of a call that examined it:
 // it was removed or renamed, a folder on its way was, or the path is too long for the system to name.

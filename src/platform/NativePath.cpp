@@ -1,5 +1,13 @@
 #include "platform/NativePath.h"
 
+#include <QHash>
+
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr char16_t firstEscape = 0xDC80;
@@ -126,3 +134,28 @@ QString pathFromFileURL(const QUrl &url)
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     return host.isEmpty() ? pathFromNative(path) : QStringLiteral("//") + host + pathFromNative(path);
 }
+
+QString qtReachableFolder(const QString &folder)
+{
+    if (!holdsUndecodedBytes(folder))
+        return folder;
+    static std::mutex lock;
+    // Never closed, and never destroyed: what was handed out must lead to the folder for as long as the process
+    // lives, also on a worker still running as it exits.
+    static auto *opened = new QHash<QString, int>;
+    const QByteArray native = nativePath(folder);
+    const std::lock_guard guard(lock);
+    struct stat named {};
+    struct stat held {};
+    const auto known = opened->constFind(folder);
+    // A folder removed and made again under the name is another folder.
+    if (known == opened->constEnd() || ::stat(native.constData(), &named) != 0 || ::fstat(*known, &held) != 0
+        || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+        const int descriptor = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0)
+            return folder;
+        opened->insert(folder, descriptor);
+    }
+    return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(opened->value(folder));
+}
+

@@ -28,3 +28,9 @@ QUrl fileURL(const QString &path);
 // The path a local "file:" URL names, its percent-encoded bytes kept whether or not they are UTF-8; empty for
 // any other URL.
 QString pathFromFileURL(const QUrl &url);
+
+// A path by which Qt's own file classes (QFile, QSaveFile, QLockFile, QSettings) and child programs reach the very
+// folder `folder` names: the folder itself when its bytes are UTF-8, else the folder kept open for the life of the
+// process and named through /proc ("/proc/<pid>/fd/<n>", which children can follow too), since Qt would encode
+// the bytes that are not UTF-8 as others. The folder itself, leading elsewhere, when it cannot be opened.
+QString qtReachableFolder(const QString &folder);

@@ -2,10 +2,7 @@
 
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
-#include "platform/NativePath.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,21 +10,12 @@
 
 Result<OpenedFile> OpenedFile::open(const QString &path)
 {
-    const int descriptor = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::unexpected(fileReadError(path, errno));
     // Size and date from the open file itself, so that they describe what is read from it.
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        const int examineError = errno;
-        ::close(descriptor);
-        return std::unexpected(fileReadError(path, examineError));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return std::unexpected(fileReadError(path, QStringLiteral("Not a regular file")));
-    }
-    return OpenedFile(descriptor, status.st_size, dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec));
+    const Result<int> descriptor = openRegularFileForReading(path, status);
+    if (!descriptor)
+        return std::unexpected(descriptor.error());
+    return OpenedFile(*descriptor, status.st_size, dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec));
 }
 
 OpenedFile::OpenedFile(int descriptor, qint64 size, QDateTime modifiedAt)

@@ -39,7 +39,8 @@ std::optional<Result<QString>> runtimeFolder()
                                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
     if (!isPrivateFolder(path))
         return std::unexpected(notPrivate(path));
-    return path;
+    // Its paths go to child programs and Qt's file classes, which would not reach a folder whose name is not UTF-8.
+    return qtReachableFolder(path);
 }
 
 // Made with a name of mkdtemp's choosing the first time it is asked for below the current temporary folder, and
@@ -49,13 +50,16 @@ Result<QString> freshTemporaryFolder()
     static std::mutex lock;
     static QHash<QString, std::shared_ptr<QTemporaryDir>> made;
     const std::lock_guard guard(lock);
-    const QString parent = QDir::tempPath();
+    // As the environment names it: Qt's own answer decodes the name, which leads elsewhere when it is not UTF-8.
+    const QString named = pathFromNative(qgetenv("TMPDIR"));
+    const QString system = QDir::isAbsolutePath(named) ? QDir::cleanPath(named) : QStringLiteral("/tmp");
+    const QString parent = qtReachableFolder(system);
     std::shared_ptr<QTemporaryDir> &folder = made[parent];
     if (!folder || !folder->isValid())
         folder = std::make_shared<QTemporaryDir>(QDir(parent).filePath(QStringLiteral("Quorvane-XXXXXX")));
     if (!folder->isValid())
         return std::unexpected(Error::fileSystem(
-            QStringLiteral("A temporary folder could not be created in “%1”: %2").arg(parent, folder->errorString())));
+            QStringLiteral("A temporary folder could not be created in “%1”: %2").arg(system, folder->errorString())));
     if (!isPrivateFolder(folder->path()))
         return std::unexpected(notPrivate(folder->path()));
     return folder->path();

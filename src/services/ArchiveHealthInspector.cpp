@@ -3,7 +3,9 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
+#include "services/RecordingIndexStore.h"
 #include "services/ReviewMediaResolver.h"
+#include "services/TranscriptArchive.h"
 #include "services/WhisperResourceResolver.h"
 
 #include <QDir>
@@ -95,6 +97,13 @@ bool somethingExists(const QString &path)
     return !path.isEmpty() && pathExists(path);
 }
 
+// Whether the path leads to a regular file, symbolic links followed.
+bool leadsToAFile(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 void addSaturating(qint64 &sum, qint64 value)
 {
     if (__builtin_add_overflow(sum, value, &sum))
@@ -170,6 +179,30 @@ int compareScalars(const QString &first, const QString &second)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+void nameUnreadableRecordsAfterTheirRecordings(QList<ArchiveHealthItem> &items, const QString &archiveFolderURL)
+{
+    // A record's file is named after its recording's identifier, 64 hexadecimal digits that tell the user nothing:
+    // one that cannot be read is named after its recording where the recording index knows it. The index is read
+    // only for such a record, whose archive folder is there already.
+    const auto unreadable = [](const ArchiveHealthItem &item) {
+        return item.transcriptHealth == ArchiveTranscriptHealth::invalid;
+    };
+    if (std::ranges::none_of(items, unreadable))
+        return;
+    const Result<RecordingIndex> index = RecordingIndexStore(TranscriptArchive(archiveFolderURL)).loadRecordingIndex();
+    if (!index)
+        return;
+    for (ArchiveHealthItem &item : items) {
+        if (!unreadable(item))
+            continue;
+        const auto entry = std::ranges::find_if(*index, [&](const RecordingIndexEntry &candidate) {
+            return !candidate.recordingID.isEmpty() && item.title.endsWith(candidate.recordingID);
+        });
+        if (entry != index->cend() && !entry->folderName.isEmpty())
+            item.title = entry->folderName;
+    }
+}
+
 } // namespace
 
 ArchiveHealthInspector::ArchiveHealthInspector(QString archiveFolderURL)
@@ -197,6 +230,7 @@ Result<ArchiveHealthSnapshot> ArchiveHealthInspector::inspect() const
     ArchiveHealthSnapshot snapshot;
     for (const QString &record : *records)
         snapshot.items.append(inspectTranscriptRecord(record));
+    nameUnreadableRecordsAfterTheirRecordings(snapshot.items, m_archiveFolderURL);
     std::sort(snapshot.items.begin(), snapshot.items.end(), deterministicItemOrder);
 
     // Only the first model file found for each model counts, as only that one would be used.
@@ -241,7 +275,10 @@ Result<QStringList> ArchiveHealthInspector::transcriptRecordURLs() const
                                             .arg(entry.relativePath, QString::fromLocal8Bit(std::strerror(entry.statusError))));
             return Visit::stop;
         }
-        if (S_ISREG(entry.status.st_mode) && entry.path.endsWith(recordSuffix))
+        // Anything else of a record's name that leads to no file (a folder, a pipe, a socket, a device, or a link
+        // to one of them or to nothing) is where the store looks for a transcript and finds none it can read: it is
+        // listed, as unreadable, for the user to mend. A link to a file is no record.
+        if (entry.path.endsWith(recordSuffix) && (S_ISREG(entry.status.st_mode) || !leadsToAFile(entry.path)))
             records.append(entry.path);
         return Visit::descend;
     };
@@ -257,8 +294,9 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
     item.id = QDir::cleanPath(recordURL);
     item.transcriptRecordURL = recordURL;
 
-    // Why it failed does not matter here: the record is reported as unreadable either way.
-    const Result<QByteArray> contents = readFileContents(recordURL);
+    // Why it failed matters only where the file was refused unread: the record is reported as unreadable
+    // either way.
+    const Result<QByteArray> contents = readFileContents(recordURL, TranscriptArchive::largestTranscriptFileSize);
     Result<TranscriptDocument> document =
         contents ? TranscriptDocument::fromJsonText(*contents) : std::unexpected(contents.error());
     if (contents)
@@ -269,9 +307,12 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
         item.updatedAt = modified ? std::optional(*modified) : std::nullopt;
         item.transcriptHealth = ArchiveTranscriptHealth::invalid;
         item.mediaHealth = ArchiveMediaHealth::unknown;
-        item.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record. It was left "
+        const bool refused = !contents
+            && (contents.error().is(FileRefusal::notRegularFile) || contents.error().is(FileRefusal::tooLarge));
+        item.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record.%1 It was left "
                                                  "unchanged. Reveal the record in the file manager to inspect it or "
-                                                 "restore it from a backup.");
+                                                 "restore it from a backup.")
+                                      .arg(refused ? QLatin1Char(' ') + contents.error().message : QString());
         return item;
     }
 

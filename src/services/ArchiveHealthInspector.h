@@ -18,7 +18,9 @@ public:
 // Reads every transcript record of the archive folder, looks for the media each readable one refers to,
 // and measures the archive folder, the installed transcription model files and the diarization model
 // folder. Keeps nothing between runs and may run on any thread. Hidden entries are skipped, and an entry is
-// a folder or a regular file only by its own flags: symbolic links are neither followed nor measured.
+// a folder or a regular file only by its own flags: symbolic links are neither followed nor measured. The records
+// are the regular files of a record's name, and whatever else of that name leads to no file (a pipe, a device, a
+// folder, a link to one of them or to nothing), which is listed as unreadable.
 class ArchiveHealthInspector final : public ArchiveHealthInspecting {
 public:
     // The application's own set-up for an archive folder: the candidate files of every whisper model in

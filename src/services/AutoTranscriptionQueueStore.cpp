@@ -3,12 +3,17 @@
 #include "models/JsonReader.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/NativePath.h"
 #include "platform/StoreFileLock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -28,13 +33,10 @@ Result<AutoTranscriptionQueueSnapshot> readSnapshot(const QString &path)
 // Moves a queue file that cannot be read out of the way under a name of its own, for someone to look at.
 VoidResult setAsideIfUnreadable(const QString &path)
 {
-    if (!QFileInfo::exists(path) || readSnapshot(path))
+    if (!pathExists(path) || readSnapshot(path))
         return {};
-    const QString target = unreadableFileAsideName(path);
-    QFile unreadable(path);
-    if (!unreadable.rename(target))
-        return std::unexpected(Error::fileSystem(QStringLiteral("The unreadable queue file could not be set aside as “%1”: %2")
-                                                     .arg(QFileInfo(target).fileName(), unreadable.errorString())));
+    if (const Result<QString> aside = setFileAside(path); !aside)
+        return std::unexpected(aside.error());
     return {};
 }
 
@@ -58,7 +60,7 @@ Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueStore::load() const
     const Result<QString> path = queueURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!QFileInfo::exists(*path))
+    if (!pathExists(*path))
         return AutoTranscriptionQueueSnapshot::empty();
 
     // A second instance starting up puts the items back while the first may be saving: the read and the

@@ -72,16 +72,17 @@ QString textOfParsedFile(const QByteArray &data)
 QList<bool> untimedSplits(const QList<SourceArtifactEntry> &entries, SourceType sourceType, const QByteArray &data)
 {
     QList<bool> splits(entries.size(), false);
-    // A split is untimed: a file whose entries all have times has none, and is not read a second time.
+    // A split is untimed: a file whose entries all have times has none, and one without the mark neither; neither
+    // is read a second time.
     const bool everyEntryTimed =
         std::ranges::all_of(entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
-    if (sourceType != SourceType::text || everyEntryTimed)
+    if (sourceType != SourceType::text || everyEntryTimed || !data.contains("## [Untimed split]"))
         return splits;
-    const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(textOfParsedFile(data));
-    if (!blocks || blocks->size() != entries.size())
+    const std::optional<QList<TranscriptBlock::HeadingStyle::Kind>> headings = SourceArtifactParser::bodyFormatHeadings(data);
+    if (!headings || headings->size() != entries.size())
         return splits;
-    for (qsizetype index = 0; index < blocks->size(); ++index)
-        splits[index] = blocks->at(index).headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+    for (qsizetype index = 0; index < headings->size(); ++index)
+        splits[index] = headings->at(index) == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
     return splits;
 }
 
@@ -125,7 +126,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     // One read serves the snapshot, its digest and the body, so a file that changes while it is being
     // promoted cannot give a body other than the bytes that were checked. An unreadable file is snapshotted
     // as zero bytes, as a listing snapshots it.
-    Result<QByteArray> data = readFileContents(asset->path);
+    Result<QByteArray> data = readFileContents(asset->path, SourceArtifactParser::largestFileSize);
     const bool read = data.has_value();
     QByteArray bytes = read ? std::move(*data) : QByteArray();
     // Only a text file's body takes its bytes. A caption file's go into its snapshot, which lets them go once
@@ -147,7 +148,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return std::unexpected(type.error());
     const bool hasMediaTimestamps = std::ranges::any_of(
         fresh.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
-    QString body = authoritativeBody(fresh.entries, *type, bytes);
+    QString body = authoritativeBody(fresh.entries, *type, std::move(bytes));
     if (body.trimmed().isEmpty())
         return std::unexpected(malformedSourceError(noUsableText()));
 
@@ -189,13 +190,15 @@ Result<SourceType> ExistingTranscriptImporter::sourceType(const QString &fileNam
 }
 
 QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifactEntry> &entries, SourceType sourceType,
-                                                      const QByteArray &data)
+                                                      QByteArray data)
 {
     const bool attributed = std::ranges::any_of(entries, [](const SourceArtifactEntry &entry) {
         return entry.timestamp.has_value() || entry.author.has_value();
     });
     if (attributed) {
         const QList<bool> splits = untimedSplits(entries, sourceType, data);
+        // The turns are written from the entries alone: bytes handed over go before they are.
+        data = QByteArray();
         // Written a run of turns at a time, so that the turns of a long file never stand in memory all at
         // once beside its entries. Only the last run is written as a body's end, which may need more.
         constexpr qsizetype turnsPerRun = 4096;

@@ -40,9 +40,10 @@ public:
     // The body a file's entries and bytes become. Entries with a time or an author become turns of the body
     // format, exactly one each, whatever their text (an untimed split of a text file in the body format stays
     // one), and an entry with neither after a turn becomes more of that turn's text; otherwise captions give
-    // their lines and a text file its own content, blank lines and all.
+    // their lines and a text file its own content, blank lines and all. Bytes handed over (moved in) are let go
+    // before the turns are written, so that a long file's bytes and body never stand in memory at once.
     static QString authoritativeBody(const QList<SourceArtifactEntry> &entries,
-                                     TranscriptImportProvenance::SourceType sourceType, const QByteArray &data);
+                                     TranscriptImportProvenance::SourceType sourceType, QByteArray data);
 
 private:
     static Result<TranscriptImportProvenance::SourceType> sourceType(const QString &fileName);

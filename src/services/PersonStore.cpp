@@ -3,9 +3,9 @@
 #include "models/JsonReader.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace {
@@ -53,7 +53,7 @@ Result<PersonCatalog> PersonStore::loadCatalog() const
     const Result<QString> path = catalogURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!QFileInfo::exists(*path))
+    if (!pathExists(*path))
         return PersonCatalog{};
 
     const Result<QByteArray> contents = readFileContents(*path, largestStoreFileSize);

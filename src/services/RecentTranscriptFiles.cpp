@@ -1,23 +1,8 @@
 #include "services/RecentTranscriptFiles.h"
 
-#include "platform/FileIdentity.h"
 #include "services/TranscriptSearchIndex.h"
 
 #include <algorithm>
-
-namespace {
-
-// Which file is at the path now, and as of when: none when it cannot be examined.
-std::optional<QString> fileVersion(const QString &path)
-{
-    const FileIdentityAndDate examined = fileIdentityAndModificationDate(path);
-    if (!examined.identity)
-        return std::nullopt;
-    return *examined.identity + QLatin1Char('@')
-        + QString::number(examined.modified ? examined.modified->toMSecsSinceEpoch() : 0);
-}
-
-} // namespace
 
 RecentTranscriptFiles &RecentTranscriptFiles::shared()
 {
@@ -29,7 +14,7 @@ Result<TranscriptDocument> RecentTranscriptFiles::read(const QString &path, Keep
 {
     // Examined before it is read: a file replaced in between is kept under the older version, and so read
     // again next time.
-    const std::optional<QString> version = fileVersion(path);
+    const std::optional<FileVersion> version = fileVersion(path);
     if (version) {
         const std::lock_guard lock(m_lock);
         const auto kept = m_kept.find(path);

@@ -2,6 +2,7 @@
 
 #include "models/Error.h"
 #include "models/TranscriptDocument.h"
+#include "platform/FileIdentity.h"
 
 #include <QHash>
 #include <QString>
@@ -27,7 +28,7 @@ public:
 
 private:
     struct Kept {
-        QString version;
+        FileVersion version;
         TranscriptDocument transcript;
         quint64 lastUse = 0;
     };

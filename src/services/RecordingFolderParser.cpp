@@ -7,6 +7,7 @@
 #include "platform/FolderListing.h"
 #include "platform/MediaDuration.h"
 #include "platform/NativePath.h"
+#include "services/MediaDurationCache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,11 @@ bool isAudioRecordFolder(const QString &name)
 
 } // namespace
 
+RecordingFolderParser::RecordingFolderParser(std::shared_ptr<MediaDurationCache> durations)
+    : m_durations(std::move(durations))
+{
+}
+
 Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString &folderPath) const
 {
     const QString chosen = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
@@ -140,7 +146,9 @@ Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString 
         Result<MeetingRecording> meeting = recording(chosen);
         if (!meeting)
             return std::unexpected(meeting.error());
-        return QList<MeetingRecording>{std::move(*meeting)};
+        QList<MeetingRecording> meetings{std::move(*meeting)};
+        readDurations(meetings);
+        return meetings;
     }
 
     const Result<QStringList> names = visibleEntryNames(chosen);
@@ -187,6 +195,7 @@ Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString 
     }
     if (meetings.isEmpty())
         return std::unexpected(Error::from(RecordingFolderParserError::noRecordingFiles));
+    readDurations(meetings);
     return meetings;
 }
 
@@ -255,7 +264,7 @@ Result<QList<RecordingAsset>> RecordingFolderParser::recordingAssets(const QStri
                 .fileName = name,
                 .kind = kind,
                 .byteCount = status.byteCount,
-                .durationSeconds = durationSeconds(path, kind),
+                .durationSeconds = std::nullopt,
             });
         }
         return Step::next;
@@ -293,16 +302,31 @@ RecordingAssetKind RecordingFolderParser::classify(const QString &filePath, cons
     return RecordingAssetKind::unknown;
 }
 
-std::optional<double> RecordingFolderParser::durationSeconds(const QString &filePath, RecordingAssetKind kind)
+std::optional<double> RecordingFolderParser::durationSeconds(const QString &filePath, RecordingAssetKind kind) const
 {
     switch (kind) {
     case RecordingAssetKind::audio:
     case RecordingAssetKind::participantAudio:
     case RecordingAssetKind::video:
-        return mediaDurationSeconds(filePath);
+        return m_durations ? m_durations->durationSeconds(filePath, mediaDurationSeconds)
+                           : mediaDurationSeconds(filePath);
     default:
         return std::nullopt;
     }
+}
+
+void RecordingFolderParser::readDurations(QList<MeetingRecording> &meetings) const
+{
+    // Only once every meeting is listed. The media library frees what it took to read a file before the next,
+    // and the next file reuses it, as long as nothing that outlives the parse is put in the freed space
+    // meanwhile; what the listing keeps would be, and each file would then take fresh memory beside it, the
+    // heap growing by tens of kilobytes a file (gigabytes over tens of thousands) that it keeps once freed.
+    for (MeetingRecording &meeting : meetings) {
+        for (RecordingAsset &asset : meeting.assets)
+            asset.durationSeconds = durationSeconds(asset.path, asset.kind);
+    }
+    if (m_durations)
+        m_durations->save();
 }
 
 QDateTime RecordingFolderParser::modificationDate(const QString &path)

@@ -1,10 +1,10 @@
 #include "services/RecordingIndexStore.h"
 
 #include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 #include "platform/StoreFileLock.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 const QString RecordingIndexStore::fileName = QStringLiteral("RecordingIndex.json");
 
@@ -31,7 +31,7 @@ Result<RecordingIndex> RecordingIndexStore::loadRecordingIndex() const
     if (!root)
         return std::unexpected(root.error());
     const QString path = QDir(*root).filePath(fileName);
-    if (!QFileInfo::exists(path))
+    if (!pathExists(path))
         return RecordingIndex{};
     const Result<QJsonObject> object = readJsonObject(path, largestStoreFileSize);
     if (!object)

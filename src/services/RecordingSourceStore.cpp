@@ -1,6 +1,7 @@
 #include "services/RecordingSourceStore.h"
 
 #include "models/NaturalSort.h"
+#include "platform/ApplicationSettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,6 +131,11 @@ RecordingSourceStore::RecordingSourceStore(const QSettings &settings)
     m_shared->format = settings.format();
 }
 
+QString RecordingSourceStore::settingsFileName() const
+{
+    return m_shared->fileName;
+}
+
 QList<RecordingSource> RecordingSourceStore::sources() const
 {
     QSettings settings(m_shared->fileName, m_shared->format);
@@ -153,10 +159,10 @@ QStringList RecordingSourceStore::folderURLs() const
     return paths;
 }
 
-void RecordingSourceStore::add(const QString &folderPath)
+VoidResult RecordingSourceStore::add(const QString &folderPath)
 {
     const QString path = standardizedFolderPath(folderPath);
-    change([&](QList<RecordingSource> &list) {
+    return change([&](QList<RecordingSource> &list) {
         if (std::ranges::any_of(list, [&](const RecordingSource &source) { return source.id == path; }))
             return false;
         list.append(RecordingSource::forFolder(path));
@@ -164,9 +170,9 @@ void RecordingSourceStore::add(const QString &folderPath)
     });
 }
 
-void RecordingSourceStore::update(const RecordingSource &source)
+VoidResult RecordingSourceStore::update(const RecordingSource &source)
 {
-    change([&](QList<RecordingSource> &list) {
+    return change([&](QList<RecordingSource> &list) {
         const auto stored = std::ranges::find(list, source.id, &RecordingSource::id);
         if (stored == list.end() || *stored == source)
             return false;
@@ -175,11 +181,11 @@ void RecordingSourceStore::update(const RecordingSource &source)
     });
 }
 
-std::optional<RecordingSource> RecordingSourceStore::modify(const QString &sourceID,
-                                                            const std::function<void(RecordingSource &)> &edit)
+RecordingSourceStore::Change RecordingSourceStore::modify(const QString &sourceID,
+                                                         const std::function<void(RecordingSource &)> &edit)
 {
     std::optional<RecordingSource> changed;
-    change([&](QList<RecordingSource> &list) {
+    VoidResult saved = change([&](QList<RecordingSource> &list) {
         const auto stored = std::ranges::find(list, sourceID, &RecordingSource::id);
         if (stored == list.end())
             return false;
@@ -190,29 +196,35 @@ std::optional<RecordingSource> RecordingSourceStore::modify(const QString &sourc
         *stored = *changed;
         return true;
     });
-    return changed;
+    return {.source = std::move(changed), .saved = std::move(saved)};
 }
 
-void RecordingSourceStore::setNotificationsEnabled(bool enabled, const QString &sourceID)
+VoidResult RecordingSourceStore::setNotificationsEnabled(bool enabled, const QString &sourceID)
 {
-    modify(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
+    return modify(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; }).saved;
 }
 
-void RecordingSourceStore::removeAll()
+VoidResult RecordingSourceStore::removeAll()
 {
     const QMutexLocker locker(&m_shared->changing);
     QSettings settings(m_shared->fileName, m_shared->format);
     settings.remove(sourcesKey);
     settings.remove(legacyFolderPathsKey);
+    return writeSettings(settings);
 }
 
-void RecordingSourceStore::change(const std::function<bool(QList<RecordingSource> &)> &edit)
+VoidResult RecordingSourceStore::change(const std::function<bool(QList<RecordingSource> &)> &edit)
 {
     const QMutexLocker locker(&m_shared->changing);
     QSettings settings(m_shared->fileName, m_shared->format);
     QList<RecordingSource> list = sources(settings);
     if (edit(list))
         save(settings, std::move(list));
+    // Written here, on the caller's thread, rather than later by whichever settings object of the file happens to
+    // sync next (the file is replaced as a whole, so a crash leaves the old one or the new); and written even when
+    // nothing changed here, as the answer is whether the file holds what the process changed in it, and an earlier
+    // change may still wait to be written.
+    return writeSettings(settings);
 }
 
 void RecordingSourceStore::save(QSettings &settings, QList<RecordingSource> sources)
@@ -234,9 +246,6 @@ void RecordingSourceStore::save(QSettings &settings, QList<RecordingSource> sour
     const QByteArray value = QJsonDocument(array).toJson(QJsonDocument::Compact);
     settings.setValue(sourcesKey, value);
     settings.remove(legacyFolderPathsKey);
-    // Written here, on the caller's thread, rather than later by whichever settings object of the file
-    // happens to sync next; the settings file is replaced as a whole, so a crash leaves the old one or the new.
-    settings.sync();
     naturalSort(sources, &RecordingSource::path);
     m_shared->remember(value, sources);
 }

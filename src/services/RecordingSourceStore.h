@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/Error.h"
 #include "models/RecordingSource.h"
 
 #include <QList>
@@ -19,11 +20,18 @@
 // archive. Every operation reads the settings file afresh, but a value it read or wrote before is not decoded
 // again: copies of a store share the last list. Any thread may use a store and its copies; each operation opens
 // the settings file on its own thread, and changes are made one at a time, so two changes from two threads never
-// lose one of them. A change that leaves the list as it was writes nothing. No operation reports a failure.
+// lose one of them. A change that leaves the list as it was adds nothing of its own to write.
+//
+// Each change writes the settings file and says whether the file holds everything the process changed in it,
+// this change and any earlier one that could not be written. A change that could not be written stays in effect
+// for the process, as QSettings keeps it (see `writeSettings`), and reaches the file with the next write that
+// succeeds.
 class RecordingSourceStore {
 public:
     // Reads and writes the file `settings` keeps, not `settings` itself, which belongs to its own thread.
     explicit RecordingSourceStore(const QSettings &settings);
+
+    QString settingsFileName() const;
 
     // Sorted by path in the order a file browser shows; stable, so equal paths keep their stored order.
     QList<RecordingSource> sources() const;
@@ -31,15 +39,21 @@ public:
     QStringList folderURLs() const;
 
     // Remembers the folder unless a source of the same standardized path exists.
-    void add(const QString &folderPath);
+    VoidResult add(const QString &folderPath);
     // Replaces the stored source of the same `id`; does nothing when there is none.
-    void update(const RecordingSource &source);
+    VoidResult update(const RecordingSource &source);
+    // What `modify` left: the source as it stands afterwards (none when there is no such source), and whether the
+    // settings file holds it.
+    struct Change {
+        std::optional<RecordingSource> source;
+        VoidResult saved;
+    };
     // Changes the stored source of the id as it is stored at that moment, so that what others changed in it
-    // meanwhile stays. The source as stored afterwards; none when there is no such source.
-    std::optional<RecordingSource> modify(const QString &sourceID, const std::function<void(RecordingSource &)> &change);
-    void setNotificationsEnabled(bool enabled, const QString &sourceID);
+    // meanwhile stays.
+    Change modify(const QString &sourceID, const std::function<void(RecordingSource &)> &change);
+    VoidResult setNotificationsEnabled(bool enabled, const QString &sourceID);
     // Forgets every remembered folder, the older list included. A list kept aside as unreadable stays.
-    void removeAll();
+    VoidResult removeAll();
 
     // Whether the settings hold a list of folders that is not whole JSON. Every list this store writes is, so
     // such a list lost its end: the file was cut, and perhaps written whole again by a writer that read the cut.
@@ -56,8 +70,9 @@ private:
     struct Shared;
 
     QList<RecordingSource> sources(QSettings &settings) const;
-    // Reads the list and saves it when `edit` changed it, all while no other change runs.
-    void change(const std::function<bool(QList<RecordingSource> &)> &edit);
+    // Reads the list, puts it back when `edit` changed it and writes the settings file, all while no other change
+    // runs.
+    VoidResult change(const std::function<bool(QList<RecordingSource> &)> &edit);
     void save(QSettings &settings, QList<RecordingSource> sources);
 
     std::shared_ptr<Shared> m_shared;

@@ -1,15 +1,20 @@
 #include "services/ReviewMediaResolver.h"
 
-#include "platform/FileIdentity.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 namespace {
 
-// A folder counts too: the question is only whether something is there.
+// A folder counts too: the question is only whether something is there. A pipe, a socket or a device does not:
+// the media framework would wait in its open for a writer, or read /dev/zero for good.
 bool exists(const QString &path)
 {
-    return !path.isEmpty() && pathExists(path);
+    struct stat status {};
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &status) == 0
+        && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
 }
 
 std::optional<QString> findPlayableFile(const ReviewMediaSource &source, const std::optional<MeetingRecording> &recording)

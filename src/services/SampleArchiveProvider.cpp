@@ -3,13 +3,14 @@
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
+#include "platform/OpenedFile.h"
 #include "services/RecordingFolderParser.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -50,23 +51,22 @@ QString sampleBody()
 // Compared piece by piece so that a large or very different file is not read whole.
 Result<bool> sameContents(const QString &firstPath, const QString &secondPath)
 {
-    QFile first(firstPath);
-    QFile second(secondPath);
-    if (!first.open(QIODevice::ReadOnly))
-        return std::unexpected(fileReadError(firstPath, first.errorString()));
-    if (!second.open(QIODevice::ReadOnly))
-        return false;
-    if (first.size() != second.size())
+    const Result<OpenedFile> first = OpenedFile::open(firstPath);
+    if (!first)
+        return std::unexpected(first.error());
+    const Result<OpenedFile> second = OpenedFile::open(secondPath);
+    if (!second || first->size() != second->size())
         return false;
     constexpr qint64 chunkSize = 64 * 1024;
-    while (true) {
-        const QByteArray firstChunk = first.read(chunkSize);
-        const QByteArray secondChunk = second.read(chunkSize);
-        if (firstChunk != secondChunk)
+    QByteArray firstChunk(chunkSize, Qt::Uninitialized);
+    QByteArray secondChunk(chunkSize, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < first->size(); offset += chunkSize) {
+        const qint64 length = std::min(chunkSize, first->size() - offset);
+        if (!first->read(offset, firstChunk.data(), length) || !second->read(offset, secondChunk.data(), length)
+            || QByteArrayView(firstChunk).first(length) != QByteArrayView(secondChunk).first(length))
             return false;
-        if (firstChunk.isEmpty())
-            return first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
     }
+    return true;
 }
 
 bool somethingExists(const QString &path)

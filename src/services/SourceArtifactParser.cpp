@@ -4,13 +4,16 @@
 #include "models/Sha256.h"
 #include "models/TextLines.h"
 #include "models/TranscriptBlock.h"
+#include "models/TranscriptBlockStream.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "services/CaptionCueText.h"
 #include "services/SourceArtifactParserHTML.h"
+#include "services/SupportingFileText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QVarLengthArray>
@@ -20,8 +23,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -112,19 +117,12 @@ QStringList captures(const QRegularExpression &pattern, const QString &text)
     return captured;
 }
 
-QStringList trimmedNonEmptyLines(QStringView text)
+// A name as a line gives it before its text: 1 to 80 characters without a colon that hold a letter and look like
+// neither a web address nor a path, so that "HTTP status", "Notes/plan" and "12" name nobody.
+bool isSpeakerName(const QString &name)
 {
-    QStringList kept;
-    qsizetype lineStart = 0;
-    for (qsizetype index = 0; index <= text.size(); ++index) {
-        if (index < text.size() && !isNewlineCharacter(text.at(index)))
-            continue;
-        const QStringView trimmed = text.sliced(lineStart, index - lineStart).trimmed();
-        if (!trimmed.isEmpty())
-            kept.append(trimmed.toString());
-        lineStart = index + 1;
-    }
-    return kept;
+    return !name.isEmpty() && name.size() <= 80 && !name.contains(QLatin1Char(':')) && !name.contains(QLatin1Char('\n'))
+        && containsLetter(name) && !name.toLower().startsWith(QLatin1String("http")) && !name.contains(QLatin1Char('/'));
 }
 
 struct SpeakerPrefix {
@@ -132,8 +130,7 @@ struct SpeakerPrefix {
     QString text;
 };
 
-// "Name: text" names a speaker only when the name holds a letter and looks like neither a web address nor a
-// path, so "HTTP status: ok", "Notes/plan: final" and "12: 30" stay plain text.
+// "Name: text", with at least one blank after the colon.
 std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
 {
     if (!text.contains(QLatin1Char(':')))
@@ -142,10 +139,7 @@ std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
     static const QRegularExpression pattern(QStringLiteral(R"(^([^:\n]{1,80}):[ \t]+(.+)$)"),
                                             caseInsensitive | QRegularExpression::DotMatchesEverythingOption);
     const QStringList captured = captures(pattern, text);
-    if (captured.size() != 2)
-        return std::nullopt;
-    const QString &name = captured.first();
-    if (!containsLetter(name) || name.toLower().startsWith(QLatin1String("http")) || name.contains(QLatin1Char('/')))
+    if (captured.size() != 2 || !isSpeakerName(captured.first()))
         return std::nullopt;
     return SpeakerPrefix{captured.at(0), captured.at(1)};
 }
@@ -165,20 +159,9 @@ QString endTimeText(const QString &piece)
     return trimmed.left(blank - trimmed.begin());
 }
 
-bool holdsArrow(const QString &line)
+bool holdsArrow(QStringView line)
 {
     return line.contains(QLatin1String("-->"));
-}
-
-// Where a block's timing line belongs, a line with an arrow is one when it starts as a time does, a digit with
-// a colon after it before the arrow: then a bad time in it fails the file. "Click File --> Save" or "A --> B"
-// opening a block is no timing line, and the block is no cue, skipped as a browser skips it.
-bool startsLikeTimingLine(const QString &line)
-{
-    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
-    if (arrow < 1 || line.front() < QLatin1Char('0') || line.front() > QLatin1Char('9'))
-        return false;
-    return QStringView(line).first(arrow).contains(QLatin1Char(':'));
 }
 
 // One arrow between two readable times: only such a line starts a cue once a cue's text has begun, so that
@@ -192,9 +175,29 @@ bool isReadableTimingLine(const QString &line)
         && SourceArtifactParser::timestampSeconds(endTimeText(line.sliced(arrow + 3)));
 }
 
-// One cue: its timing line and the lines of text under it. A bad timing fails the whole file, so a
-// half-read caption file never passes for a complete one.
-VoidResult appendCue(const QString &timingLine, const QStringList &textLines, CaptionMarkup markup, Entries &entries)
+// Where a block's timing line belongs, a line is one when it reads as a timing, or when the time before its arrow
+// is written as captions write their times, with a fraction of a second ("00:03.000", "00:00:01,000"): then a
+// bad time in it fails the file. "12:00 --> lunch break" or "3: File --> Export" is text.
+bool claimsCueTiming(const QString &line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    if (arrow < 1)
+        return false;
+    const QStringView start = QStringView(line).first(arrow).trimmed();
+    const qsizetype pieces = start.count(QLatin1Char(':')) + 1;
+    if (pieces < 2 || pieces > 3)
+        return isReadableTimingLine(line);
+    for (const QStringView piece : start.tokenize(QLatin1Char(':'))) {
+        if (!strictNumber(piece.trimmed()))
+            return isReadableTimingLine(line);
+    }
+    const QStringView seconds = start.sliced(start.lastIndexOf(QLatin1Char(':')) + 1);
+    return seconds.contains(QLatin1Char('.')) || seconds.contains(QLatin1Char(',')) || isReadableTimingLine(line);
+}
+
+// One cue: its timing line and its text, the lines of each paragraph joined by blanks and the paragraphs by
+// line breaks. A bad timing fails the whole file, so a half-read caption file never passes for a complete one.
+VoidResult appendCue(const QString &timingLine, const QString &rawText, CaptionMarkup markup, Entries &entries)
 {
     const qsizetype arrow = timingLine.indexOf(QLatin1String("-->"));
     if (timingLine.indexOf(QLatin1String("-->"), arrow + 3) >= 0)
@@ -204,7 +207,6 @@ VoidResult appendCue(const QString &timingLine, const QStringList &textLines, Ca
     if (!start || !end || *start > *end)
         return malformed("Invalid cue timestamp.");
 
-    const QString rawText = textLines.join(QLatin1Char(' '));
     if (rawText.isEmpty())
         return {};
     const CaptionCueText cue = readCaptionCueText(rawText, markup);
@@ -229,117 +231,241 @@ VoidResult appendCue(const QString &timingLine, const QStringList &textLines, Ca
     return {};
 }
 
-// A line right above a timing line that names the next cue rather than ending the text of this one: in
-// WebVTT any line without an arrow (a word identifier such as "ae4b1b9a-.../13-0"), in SubRip the index.
-bool isCueIdentifier(const QString &line, CaptionMarkup markup)
+// The cue being read. Its text may go on in the blocks after it that are no cues, so it becomes an entry only
+// once the next cue starts or the file ends.
+struct OpenCue {
+    QString timingLine;
+    QString text;
+    bool inParagraph = false;
+
+    void addLine(QStringView line)
+    {
+        if (!text.isEmpty())
+            text += inParagraph ? QLatin1Char(' ') : QLatin1Char('\n');
+        text += line;
+        inParagraph = true;
+    }
+};
+
+// A WebVTT comment block: its words are the writer's, not the meeting's.
+bool opensNote(QStringView line)
 {
-    return markup == CaptionMarkup::webVTT ? !holdsArrow(line) : consistsOfNumbers(line);
+    return line.startsWith(QLatin1String("NOTE"))
+        && (line.size() == 4 || line.at(4) == QLatin1Char(' ') || line.at(4) == QLatin1Char('\t'));
 }
 
-// Caption blocks, each normally one cue: an optional numeric index or identifier, the timing line, then the
-// text. Blocks end at an empty line ("\n\n"); they are read one at a time from the text, which may be long.
-// Some writers leave out the empty line between cues, so a timing line inside a block starts the next cue
-// rather than becoming text of the one before.
-Result<Entries> parseTimedBlocks(QStringView text, CaptionMarkup markup)
-{
-    Entries entries;
-    // Whether a line right above a timing line inside a block is the next cue's identifier or the last line of
-    // this cue's text is the writer's habit, seen at the file's first cue: with no identifier there, a cue's
-    // last line is never taken for one.
-    std::optional<bool> cuesCarryIdentifiers;
-    for (qsizetype blockStart = 0; blockStart <= text.size();) {
-        qsizetype blockEnd = text.indexOf(QLatin1String("\n\n"), blockStart);
-        if (blockEnd < 0)
-            blockEnd = text.size();
-        QStringList lines = trimmedNonEmptyLines(text.sliced(blockStart, blockEnd - blockStart));
-        blockStart = blockEnd + 2;
-        if (lines.isEmpty())
-            continue;
-        const bool indexed = consistsOfNumbers(lines.first());
-        if (indexed)
-            lines.removeFirst();
-        // The timing line stands first or under a cue identifier; further down only a readable timing line
-        // starts a cue. No timing line: a header, NOTE or STYLE block, or a stray one, which gives nothing.
-        const auto timingPlace = lines.begin() + std::min<qsizetype>(lines.size(), 2);
-        auto timing = std::find_if(lines.begin(), timingPlace, startsLikeTimingLine);
-        if (timing == timingPlace)
-            timing = std::find_if(timingPlace, lines.end(), isReadableTimingLine);
-        if (timing == lines.end())
-            continue;
-        if (!cuesCarryIdentifiers)
-            cuesCarryIdentifiers = indexed || timing != lines.begin();
-        while (timing != lines.end()) {
-            const auto nextTiming = std::find_if(timing + 1, lines.end(), isReadableTimingLine);
-            // The line above the next timing line is that cue's identifier only when this cue has other text:
-            // a cue of a single number (a countdown's "3") keeps it.
-            auto textEnd = nextTiming;
-            if (*cuesCarryIdentifiers && nextTiming != lines.end() && nextTiming - timing > 2
-                && isCueIdentifier(*(nextTiming - 1), markup))
-                --textEnd;
-            if (VoidResult appended = appendCue(*timing, QStringList(timing + 1, textEnd), markup, entries); !appended)
+// The names the cues carry above their timing lines: SubRip's indexes, which count up from 1, and in WebVTT numbers
+// or words. Inside a block, where a line above a timing line may as well be the last line of the cue before, it
+// names the next cue only when it goes on as the file's names go: the number after the last one, or a word where
+// the last name was a word.
+class CueNames {
+public:
+    explicit CueNames(CaptionMarkup markup)
+        : m_markup(markup)
+    {
+    }
+
+    // A line right above a timing line that opens its block: a name wherever the format allows one there.
+    bool takeOpeningName(const QString &line)
+    {
+        const bool name = m_markup == CaptionMarkup::webVTT ? !holdsArrow(line) : consistsOfNumbers(line);
+        if (name)
+            m_last = line;
+        return name;
+    }
+
+    // A line right above a timing line inside a block.
+    bool takeNextName(const QString &line)
+    {
+        if (!m_last)
+            return false;
+        bool next = false;
+        if (consistsOfNumbers(line)) {
+            bool lineIsNumber = false;
+            bool lastIsNumber = false;
+            const qlonglong number = line.toLongLong(&lineIsNumber);
+            const qlonglong last = m_last->toLongLong(&lastIsNumber);
+            next = lineIsNumber && lastIsNumber && number - 1 == last;
+        } else {
+            next = m_markup == CaptionMarkup::webVTT && !holdsArrow(line) && !consistsOfNumbers(*m_last);
+        }
+        if (next)
+            m_last = line;
+        return next;
+    }
+
+private:
+    CaptionMarkup m_markup;
+    std::optional<QString> m_last;
+};
+
+// Reads caption text into cues a piece at a time. The text is made of blocks, each normally one cue: an optional
+// identifier, the timing line, then the text. Blocks end at an empty line ("\n\n"), lines at every line break; a
+// block may run on from one piece into the next. Some writers leave out the empty line between cues, so a timing
+// line inside a block starts the next cue rather than becoming text of the one before; an empty line inside a
+// cue's text leaves the rest of it a block that is no cue, which stays the cue's text. Only WebVTT's header and
+// NOTE blocks, and whatever stands before the first cue (a STYLE or REGION block, a title), give nothing.
+class CaptionReader {
+public:
+    explicit CaptionReader(CaptionMarkup markup)
+        : m_markup(markup)
+        , m_names(markup)
+        , m_inHeader(markup == CaptionMarkup::webVTT)
+        , m_headerChecked(markup != CaptionMarkup::webVTT)
+    {
+    }
+
+    // A piece of the text, less its byte-order marks in WebVTT, with a carriage return and line feed as one line
+    // feed.
+    VoidResult read(QStringView piece)
+    {
+        qsizetype start = 0;
+        if (!m_headerChecked) {
+            // The text's first characters that are no white space must say what it is.
+            const auto content = std::find_if(piece.begin(), piece.end(), [](QChar character) { return !character.isSpace(); });
+            if (content != piece.end()) {
+                if (!piece.sliced(content - piece.begin()).startsWith(QLatin1String("WEBVTT")))
+                    return malformed("Missing WEBVTT header.");
+                m_headerChecked = true;
+            }
+        }
+        if (m_lineFeedPending && piece.startsWith(QLatin1Char('\n'))) {
+            endBlock();
+            start = 1;
+        }
+        m_lineFeedPending = false;
+        for (;;) {
+            const qsizetype separator = piece.indexOf(QLatin1String("\n\n"), start);
+            const qsizetype end = separator < 0 ? piece.size() : separator;
+            if (!m_inHeader) {
+                forEachLine(piece.sliced(start, end - start), [&](QStringView line) {
+                    if (m_failure)
+                        return;
+                    if (const QStringView trimmed = line.trimmed(); !trimmed.isEmpty())
+                        readLine(trimmed.toString());
+                });
+                if (m_failure)
+                    return std::unexpected(*m_failure);
+            }
+            if (separator < 0)
+                break;
+            endBlock();
+            start = separator + 2;
+        }
+        m_lineFeedPending = start < piece.size() && piece.endsWith(QLatin1Char('\n'));
+        return {};
+    }
+
+    Result<Entries> finish()
+    {
+        if (!m_headerChecked)
+            return malformed("Missing WEBVTT header.");
+        endBlock();
+        if (m_cue) {
+            if (VoidResult appended = appendCue(m_cue->timingLine, m_cue->text, m_markup, m_entries); !appended)
                 return std::unexpected(appended.error());
-            timing = nextTiming;
+        }
+        if (m_entries.isEmpty())
+            return malformed("No valid caption cues found.");
+        return std::move(m_entries);
+    }
+
+private:
+    // The header block goes, with anything written right under the header line.
+    void endBlock()
+    {
+        if (m_inHeader) {
+            m_inHeader = false;
+            return;
+        }
+        if (!m_heldBack.isEmpty())
+            keepAsText(m_heldBack);
+        m_heldBack.clear();
+        m_position = 0;
+        m_timingPlace = 2;
+        m_cueBegun = false;
+        m_skippingNote = false;
+        if (m_cue)
+            m_cue->inParagraph = false;
+    }
+
+    void keepAsText(const QString &line)
+    {
+        if (m_cue) {
+            m_cue->addLine(line);
+            ++m_cueLines;
         }
     }
-    if (entries.isEmpty())
-        return malformed("No valid caption cues found.");
-    return entries;
-}
 
-// Both take the text over: it is changed in place rather than copied.
-Result<Entries> parseVTT(QString text)
-{
-    text.remove(QChar(0xFEFF));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT")))
-        return malformed("Missing WEBVTT header.");
-    // The header block goes, with anything written right under it.
-    const qsizetype headerEnd = text.indexOf(QLatin1String("\n\n"));
-    if (headerEnd < 0)
-        return malformed("No valid caption cues found.");
-    return parseTimedBlocks(QStringView(text).sliced(headerEnd + 2), CaptionMarkup::webVTT);
-}
-
-Result<Entries> parseSRT(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return parseTimedBlocks(text, CaptionMarkup::subRip);
-}
-
-// A heading line "[mm:ss] Name" directly followed by a line of text: the text is in the body format and is
-// read as turns rather than line by line.
-bool looksLikeStructuredTranscript(const QString &text)
-{
-    static const QRegularExpression heading(QStringLiteral(R"(^\[[0-9:]+\](?:[ \t]+[^:]+)?$)"), caseSensitive);
-    static const QRegularExpression headingStart(QStringLiteral(R"(^\[[0-9:]+\])"), caseSensitive);
-    const QStringList lines = splitLines(text);
-    for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
-        if (!heading.match(trimmedOfBlanks(lines.at(index))).hasMatch())
-            continue;
-        const QString next = trimmedOfBlanks(lines.at(index + 1));
-        if (!next.isEmpty() && !headingStart.match(next).hasMatch())
-            return true;
+    void readLine(const QString &line)
+    {
+        const qsizetype position = m_position++;
+        if (position == 0 && m_markup == CaptionMarkup::webVTT && opensNote(line))
+            m_skippingNote = true;
+        if (m_skippingNote)
+            return;
+        // The timing line stands first, under an identifier, or under a SubRip index and an identifier; further
+        // down, and once a cue's text has begun, only a readable timing line starts a cue.
+        if (position == 0 && consistsOfNumbers(line))
+            ++m_timingPlace;
+        const bool timing = !m_cueBegun && position < m_timingPlace ? claimsCueTiming(line) : isReadableTimingLine(line);
+        if (!timing) {
+            if (!m_heldBack.isEmpty())
+                keepAsText(m_heldBack);
+            m_heldBack = line;
+            return;
+        }
+        if (!m_heldBack.isEmpty()) {
+            // A cue of a single number (a countdown's "3") keeps it.
+            const bool named = !m_cueBegun && position == 1 ? m_names.takeOpeningName(m_heldBack)
+                                                           : (!m_cueBegun || m_cueLines > 0) && m_names.takeNextName(m_heldBack);
+            if (!named)
+                keepAsText(m_heldBack);
+            m_heldBack.clear();
+        }
+        if (m_cue) {
+            if (VoidResult appended = appendCue(m_cue->timingLine, m_cue->text, m_markup, m_entries); !appended) {
+                m_failure = appended.error();
+                return;
+            }
+        }
+        m_cue = OpenCue{line, {}, false};
+        m_cueBegun = true;
+        m_cueLines = 0;
     }
-    return false;
-}
 
-std::optional<Entries> structuredEntries(const QString &text)
+    CaptionMarkup m_markup;
+    CueNames m_names;
+    bool m_inHeader;
+    bool m_headerChecked;
+    Entries m_entries;
+    std::optional<OpenCue> m_cue;
+    std::optional<Error> m_failure;
+    // Whether the last piece ended with a line feed that an empty line at the start of the next one makes a block's
+    // end.
+    bool m_lineFeedPending = false;
+    // The block being read: its lines so far, whether a cue started in it and how many lines of text that cue has,
+    // and the line read last, held back until the next one shows whether it names a cue.
+    qsizetype m_position = 0;
+    qsizetype m_timingPlace = 2;
+    bool m_cueBegun = false;
+    qsizetype m_cueLines = 0;
+    bool m_skippingNote = false;
+    QString m_heldBack;
+};
+
+// A caption file's text, a piece at a time: a long file's text never stands whole beside its cues.
+Result<Entries> parseCaptions(TextPieces pieces, CaptionMarkup markup)
 {
-    const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(text);
-    if (!blocks)
-        return std::nullopt;
-    Entries entries;
-    entries.reserve(blocks->size());
-    for (const TranscriptBlock &block : *blocks) {
-        const std::optional<QString> time = block.headingStyle.timestampText();
-        entries.append(SourceArtifactEntry{
-            .id = QString::number(entries.size()),
-            .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
-            .author = block.speaker,
-            .text = block.text.toString(),
-        });
+    CaptionReader reader(markup);
+    for (std::optional<QString> piece = pieces.next(); piece; piece = pieces.next()) {
+        if (markup == CaptionMarkup::webVTT)
+            piece->remove(QChar(0xFEFF));
+        piece->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (VoidResult read = reader.read(*piece); !read)
+            return std::unexpected(read.error());
     }
-    return entries;
+    return reader.finish();
 }
 
 // Whether a recipient begins at `word` of a chat sender: "to", blanks, and at least one more character.
@@ -374,16 +500,181 @@ qsizetype senderEnd(QStringView sender)
     return size;
 }
 
-// The canonical time of a chat line's clock time; a 12-hour one ("10:02 PM") is read on the 24-hour clock, as
-// the other lines of a log write it. A mark after an hour that no 12-hour clock shows ("13:00 PM") changes
-// nothing.
-std::optional<QString> chatTimestamp(const QRegularExpressionMatch &time)
+// The time a line of a text or chat file opens with, as the meeting tools write it: "12:30", "[10:02:03]",
+// "12:30.5", "10:02 PM", or the time range the speech-to-text tool prints before each piece
+// ("[00:00:00.000 --> 00:00:04.240]"), whose start is the time. A 12-hour time is read on the 24-hour clock, as
+// the other lines of a log write it; a mark after an hour that no 12-hour clock shows ("13:00 PM") changes
+// nothing. `rest` is where the line goes on after the blanks that follow the time.
+struct LineTime {
+    QString timestamp;
+    qsizetype rest = 0;
+    bool blankFollows = false;
+};
+
+std::optional<LineTime> lineTime(QStringView line)
 {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\[?([0-9]{1,2}):([0-9]{2}(?::[0-9]{2})?)(?:[.,][0-9]{1,3})?(?:\s*([AaPp][Mm])\b)?)"
+                       R"((?:\s*-->\s*[0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,3})?)?\]?)"),
+        caseSensitive);
+    if (line.isEmpty() || (line.front() != QLatin1Char('[') && !line.front().isDigit()))
+        return std::nullopt;
+    const QRegularExpressionMatch time = pattern.match(line);
+    if (!time.hasMatch())
+        return std::nullopt;
     const QString meridiem = time.captured(3).toLower();
     int hours = time.captured(1).toInt();
     if (!meridiem.isEmpty() && hours >= 1 && hours <= 12)
         hours = hours % 12 + (meridiem == QLatin1String("pm") ? 12 : 0);
-    return canonicalTimeOf(QString::number(hours) + QLatin1Char(':') + time.captured(2));
+    std::optional<QString> timestamp = canonicalTimeOf(QString::number(hours) + QLatin1Char(':') + time.captured(2));
+    if (!timestamp)
+        return std::nullopt;
+    qsizetype rest = time.capturedEnd();
+    while (rest < line.size() && isBlankCharacter(line.at(rest)))
+        ++rest;
+    return LineTime{std::move(*timestamp), rest, rest > time.capturedEnd()};
+}
+
+// Whether a text is in the body format, read with the body grammar's own headings: somewhere a timed heading has
+// a line of text right under it, and no heading that reads "Name: text" stands alone or over a line with a time of
+// its own, as the lines of a file that gives each speaker's words after the time do ("[10:02:03] Ana: see you").
+// Given the text's lines one at a time, as the grammar splits them.
+class BodyFormatTest {
+public:
+    void read(QStringView line)
+    {
+        // The grammar trims a body as a whole: the lines before its first content are none, that first line loses
+        // its indentation, and the last content line the white space at its end, which may decide whether it is a
+        // heading; so a line is judged once the next one with content shows that it is not the last.
+        if (!m_held) {
+            const auto content = std::find_if(line.begin(), line.end(), [](QChar character) { return !character.isSpace(); });
+            if (content != line.end())
+                m_held = line.sliced(content - line.begin()).toString();
+            return;
+        }
+        if (line.trimmed().isEmpty()) {
+            ++m_emptyLinesAfterHeld;
+            return;
+        }
+        judge(*m_held);
+        for (; m_emptyLinesAfterHeld > 0; --m_emptyLinesAfterHeld)
+            judge(QString());
+        m_held = line.toString();
+    }
+
+    bool holds()
+    {
+        if (m_held) {
+            QStringView last = *m_held;
+            while (!last.isEmpty() && last.back().isSpace())
+                last.chop(1);
+            judge(last.toString());
+        }
+        return m_holds && m_textUnderHeading && m_above != Above::inlineHeading;
+    }
+
+private:
+    void judge(const QString &line)
+    {
+        // The Markdown export sets a blank line between a heading and its text: one such line still leaves the
+        // text under the heading.
+        if (line.isEmpty() && m_above != Above::line && !m_blankUnderHeading) {
+            m_blankUnderHeading = true;
+            return;
+        }
+        m_blankUnderHeading = false;
+        const std::optional<TranscriptBlockParser::TimedHeading> heading = TranscriptBlockParser::timedHeading(line);
+        if (m_above != Above::line) {
+            const bool isText = !heading && !QStringView(line).trimmed().isEmpty() && !TranscriptBlockParser::isHeadingLine(line);
+            m_textUnderHeading = m_textUnderHeading || isText;
+            if (m_above == Above::inlineHeading && !(isText && !lineTime(line)))
+                m_holds = false;
+        }
+        m_above = !heading                                              ? Above::line
+            : heading->speaker && speakerPrefix(*heading->speaker) ? Above::inlineHeading
+                                                                     : Above::heading;
+    }
+
+    // What the line judged last was: a timed heading, one whose speaker reads "Name: text", or anything else.
+    enum class Above { line, heading, inlineHeading };
+    Above m_above = Above::line;
+    bool m_blankUnderHeading = false;
+    bool m_textUnderHeading = false;
+    bool m_holds = true;
+    std::optional<QString> m_held;
+    qsizetype m_emptyLinesAfterHeld = 0;
+};
+
+// The text a piece at a time, with a carriage return and line feed as one line end, as a text file's lines end
+// (a lone carriage return still ends a line, as it does in a body).
+std::function<std::optional<QString>()> bodyPieces(TextPieces pieces)
+{
+    return [pieces = std::move(pieces)]() mutable {
+        std::optional<QString> piece = pieces.next();
+        if (piece)
+            piece->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return piece;
+    };
+}
+
+bool readsAsBody(TextPieces pieces)
+{
+    BodyFormatTest test;
+    const auto next = bodyPieces(std::move(pieces));
+    for (std::optional<QString> piece = next(); piece; piece = next())
+        forEachLine(*piece, [&test](QStringView line) { test.read(line); });
+    return test.holds();
+}
+
+// The entries of a file that names a few people over and over, as a log or a meeting's turns do: they share one
+// copy of each name rather than holding one each.
+class EntriesOfFewAuthors {
+public:
+    void append(SourceArtifactEntry entry)
+    {
+        if (entry.author)
+            entry.author = *m_authors.insert(*entry.author);
+        m_entries.append(std::move(entry));
+    }
+
+    qsizetype size() const { return m_entries.size(); }
+    SourceArtifactEntry *last() { return m_entries.isEmpty() ? nullptr : &m_entries.last(); }
+
+    Entries take() { return std::move(m_entries); }
+
+private:
+    Entries m_entries;
+    QSet<QString> m_authors;
+};
+
+// A text file's turns in the body format, one entry each, read a stretch of the text at a time.
+Entries bodyEntries(TextPieces pieces)
+{
+    EntriesOfFewAuthors entries;
+    // Whether the last entry is a timed turn's heading that has no text yet.
+    bool headingAwaitsText = false;
+    TranscriptBlockStream blocks(bodyPieces(std::move(pieces)));
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (TranscriptBlock &block : stretch) {
+            // The Markdown export sets a turn's text a blank line below its heading, so that a viewer keeps the
+            // heading a line of its own: read back, that text is still the turn's.
+            const bool untitled = block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none;
+            if (std::exchange(headingAwaitsText, false) && untitled) {
+                entries.last()->text = block.text.toString();
+                continue;
+            }
+            headingAwaitsText =
+                block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp && block.text.isEmpty();
+            const std::optional<QString> time = block.headingStyle.timestampText();
+            entries.append(SourceArtifactEntry{
+                .id = QString::number(entries.size()),
+                .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
+                .author = std::move(block.speaker),
+                .text = block.text.toString(),
+            });
+        }
+    }
+    return entries.take();
 }
 
 // A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
@@ -397,23 +688,15 @@ struct ChatLine {
     QString message;
 };
 
-const QRegularExpression &chatTimePrefix()
+std::optional<ChatLine> chatLine(QStringView line)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\[?([0-9]{1,2}):([0-9]{2}(?::[0-9]{2})?)(?:\s*([AaPp][Mm])\b)?\]?\s*)"), caseSensitive);
-    return pattern;
-}
-
-std::optional<ChatLine> chatLine(const QString &line)
-{
-    const QRegularExpressionMatch time = chatTimePrefix().match(line);
-    if (!time.hasMatch())
+    std::optional<LineTime> time = lineTime(line);
+    if (!time)
         return std::nullopt;
-    const qsizetype colon = line.indexOf(QLatin1Char(':'), time.capturedEnd());
-    std::optional<QString> timestamp = chatTimestamp(time);
-    if (colon < 0 || !timestamp)
+    const qsizetype colon = line.indexOf(QLatin1Char(':'), time->rest);
+    if (colon < 0)
         return std::nullopt;
-    QStringView sender = QStringView(line).sliced(time.capturedEnd(), colon - time.capturedEnd());
+    QStringView sender = line.sliced(time->rest, colon - time->rest);
     bool named = true;
     if (sender.startsWith(QLatin1String("from"), Qt::CaseInsensitive) && sender.size() > 4 && sender.at(4).isSpace()
         && !sender.sliced(4).trimmed().isEmpty()) {
@@ -423,68 +706,105 @@ std::optional<ChatLine> chatLine(const QString &line)
     const QString author = named ? trimmedOfBlanks(sender.first(senderEnd(sender)).toString()) : QString();
     if (named && author.isEmpty())
         return std::nullopt;
-    return ChatLine{.timestamp = std::move(*timestamp),
+    return ChatLine{.timestamp = std::move(time->timestamp),
                     .author = named ? std::optional(author) : std::nullopt,
-                    .message = trimmedOfBlanks(line.sliced(colon + 1))};
+                    .message = trimmedOfBlanks(line.sliced(colon + 1).toString())};
 }
 
-// One chat message from the line at `index`: a message under its sender's line takes every line down to the
-// next one that starts with a time, and `index` moves to its last line. None when the line is no message.
-std::optional<SourceArtifactEntry> chatMessage(const QStringList &lines, qsizetype &index, qsizetype id)
+// A line that gives its time and who speaks, and leaves what they say to the lines under it: a name alone
+// ("00:00:03 Ana Lopez", "[9:58 AM] Ana Lopez"), a name and a colon ("00:01:10 Bo:"), and in a chat log a
+// sender's line ("09:58:10 From Ana Lopez to Everyone:").
+struct Heading {
+    QString timestamp;
+    std::optional<QString> author;
+    // A name alone could as well be a line's own short text: it heads only text that names no speaker of its own.
+    bool nameAlone = false;
+};
+
+std::optional<Heading> headingOf(QStringView line, SourceArtifactKind kind)
 {
-    std::optional<ChatLine> chat = chatLine(lines.at(index));
-    if (!chat)
+    if (kind == SourceArtifactKind::chat) {
+        if (std::optional<ChatLine> chat = chatLine(line); chat && chat->message.isEmpty())
+            return Heading{std::move(chat->timestamp), std::move(chat->author), false};
+    }
+    std::optional<LineTime> time = lineTime(line);
+    if (!time || !time->blankFollows || time->rest == line.size())
         return std::nullopt;
-    if (chat->message.isEmpty()) {
-        qsizetype end = index + 1;
-        while (end < lines.size() && !chatTimePrefix().match(lines.at(end)).hasMatch())
-            ++end;
-        if (end == index + 1)
-            return std::nullopt;
-        chat->message = QStringList(lines.begin() + index + 1, lines.begin() + end).join(QLatin1Char('\n'));
-        index = end - 1;
+    QString rest = trimmedOfBlanks(line.sliced(time->rest).toString());
+    if (rest.endsWith(QLatin1Char(':'))) {
+        rest = trimmedOfBlanks(rest.chopped(1));
+        return isSpeakerName(rest) ? std::optional(Heading{std::move(time->timestamp), std::move(rest), false})
+                                   : std::nullopt;
     }
-    return SourceArtifactEntry{
-        .id = QString::number(id), .timestamp = std::move(chat->timestamp), .author = chat->author, .text = chat->message};
+    static const QString sentenceEnds = QStringLiteral(".!?,;\u2026");
+    if (!isSpeakerName(rest) || sentenceEnds.contains(rest.back()))
+        return std::nullopt;
+    return Heading{std::move(time->timestamp), std::move(rest), true};
 }
 
-SourceArtifactEntry lineEntry(const QString &line, qsizetype id)
+// A line under a heading ends what it heads when it starts with a time of its own, unless it is indented under
+// the heading, as a chat log indents the lines of a message ("\t10:00 intro").
+bool endsHeadedText(const TextLine &heading, const TextLine &line)
 {
-    static const QRegularExpression timedLine(
-        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,3})?)\]?[ \t]+(.+)$)"), caseInsensitive);
+    return line.indentation <= heading.indentation && lineTime(line.text);
+}
 
-    SourceArtifactEntry entry{.id = QString::number(id), .timestamp = {}, .author = {}, .text = line};
-    const QStringList captured = captures(timedLine, line);
-    if (captured.size() == 2) {
-        if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
-            entry.timestamp = std::move(time);
-            const std::optional<SpeakerPrefix> prefix = speakerPrefix(captured.at(1));
-            entry.author = prefix ? std::optional(prefix->author) : std::nullopt;
-            entry.text = prefix ? prefix->text : captured.at(1);
-        }
-    }
+SourceArtifactEntry lineEntry(QStringView line, qsizetype id)
+{
+    SourceArtifactEntry entry{.id = QString::number(id), .timestamp = {}, .author = {}, .text = line.toString()};
+    std::optional<LineTime> time = lineTime(line);
+    if (!time || !time->blankFollows || time->rest == line.size())
+        return entry;
+    entry.timestamp = std::move(time->timestamp);
+    const QString rest = line.sliced(time->rest).toString();
+    const std::optional<SpeakerPrefix> prefix = speakerPrefix(rest);
+    entry.author = prefix ? std::optional(prefix->author) : std::nullopt;
+    entry.text = prefix ? prefix->text : rest;
     return entry;
 }
 
-Result<Entries> parseText(const QString &text, SourceArtifactKind kind)
+// A text or chat file read line by line: each line one entry, but a heading and the lines it heads one together.
+Entries lineEntries(TextPieces pieces, SourceArtifactKind kind)
 {
-    const QStringList lines = trimmedNonEmptyLines(text);
-    if (lines.isEmpty())
-        return std::unexpected(Error::from(SourceArtifactParserError::emptyText));
-    if (std::optional<Entries> entries = structuredEntries(text))
-        return *entries;
-    Entries entries;
-    entries.reserve(lines.size());
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        if (kind == SourceArtifactKind::chat) {
-            if (std::optional<SourceArtifactEntry> message = chatMessage(lines, index, entries.size())) {
-                entries.append(std::move(*message));
-                continue;
+    EntriesOfFewAuthors entries;
+    NonEmptyLines lines(std::move(pieces));
+    std::optional<TextLine> line = lines.next();
+    while (line) {
+        std::optional<TextLine> next = lines.next();
+        std::optional<Heading> heading = headingOf(line->text, kind);
+        if (heading && next && !endsHeadedText(*line, *next)
+            && !(heading->nameAlone && speakerPrefix(next->text))) {
+            QString headed = next->text;
+            for (next = lines.next(); next && !endsHeadedText(*line, *next); next = lines.next()) {
+                headed += QLatin1Char('\n');
+                headed += next->text;
             }
+            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
+                                               .timestamp = std::move(heading->timestamp),
+                                               .author = std::move(heading->author),
+                                               .text = std::move(headed)});
+        } else if (std::optional<ChatLine> chat = kind == SourceArtifactKind::chat ? chatLine(line->text) : std::nullopt;
+                   chat && !chat->message.isEmpty()) {
+            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
+                                               .timestamp = std::move(chat->timestamp),
+                                               .author = std::move(chat->author),
+                                               .text = std::move(chat->message)});
+        } else {
+            entries.append(lineEntry(line->text, entries.size()));
         }
-        entries.append(lineEntry(lines.at(index), entries.size()));
+        line = std::move(next);
     }
-    return entries;
+    return entries.take();
+}
+
+// The text is read twice, a piece at a time: once for its format, once for its entries.
+Result<Entries> parseText(const TextPieces &text, SourceArtifactKind kind)
+{
+    if (!NonEmptyLines(text).next())
+        return std::unexpected(Error::from(SourceArtifactParserError::emptyText));
+    if (readsAsBody(text))
+        return bodyEntries(text);
+    return lineEntries(text, kind);
 }
 
 } // namespace
@@ -526,7 +846,7 @@ QString SourceArtifactParser::artifactID(const RecordingAsset &asset, const QStr
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
                                               const QDateTime &now) const
 {
-    return snapshot(asset, recordingFolderPath, now, readFileContents(asset.path).value_or(QByteArray()));
+    return snapshot(asset, recordingFolderPath, now, readFileContents(asset.path, largestFileSize).value_or(QByteArray()));
 }
 
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
@@ -560,48 +880,44 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
 Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(QByteArray data, const QString &fileExtension,
                                                                SourceArtifactKind kind) const
 {
-    std::optional<QString> decoded = utf8Text(data);
-    data = QByteArray();
-    if (!decoded)
+    if (!isUtf8Text(data))
         return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
-    QString text = std::move(*decoded);
-    // A leading byte-order mark tells the encoding; it is no part of the first timing line or entry.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
+    // Read a piece at a time from the bytes, which a long file is held as rather than as its text beside its
+    // entries. A leading byte-order mark tells the encoding; it is no part of the first timing line or entry.
     if (fileExtension == QLatin1String("vtt"))
-        return parseVTT(std::move(text));
+        return parseCaptions(TextPieces(std::move(data)), CaptionMarkup::webVTT);
     if (fileExtension == QLatin1String("srt"))
-        return parseSRT(std::move(text));
-    if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm"))
-        return parseText(plainTextFromHTML(text), kind);
-    return parseText(text, kind);
+        return parseCaptions(TextPieces(std::move(data)), CaptionMarkup::subRip);
+    if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm")) {
+        QString page = utf8Text(std::exchange(data, {})).value_or(QString());
+        if (page.startsWith(QChar(0xFEFF)))
+            page.remove(0, 1);
+        return parseText(TextPieces(plainTextFromHTML(page)), kind);
+    }
+    return parseText(TextPieces(std::move(data)), kind);
 }
 
 std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
 {
-    // No text file holds a NUL byte, while UTF-16 without a byte-order mark is full of them and would
-    // otherwise pass for UTF-8 with a NUL after every letter.
-    if (data.contains('\0'))
+    if (!isUtf8Text(data))
         return std::nullopt;
-    // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
-    // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
+    // A byte-order mark is kept as a character: the plain decoder would drop it.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(data);
-    if (text.toUtf8() != data)
-        return std::nullopt;
-    return text;
+    return decoder.decode(data);
 }
 
-std::optional<QList<TranscriptBlock>> SourceArtifactParser::bodyFormatBlocks(const QString &text)
+std::optional<QList<TranscriptBlock::HeadingStyle::Kind>> SourceArtifactParser::bodyFormatHeadings(const QByteArray &data)
 {
-    if (!looksLikeStructuredTranscript(text))
+    const TextPieces text(data);
+    if (!isUtf8Text(data) || !readsAsBody(text))
         return std::nullopt;
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(text);
-    const bool timed = std::ranges::any_of(blocks, [](const TranscriptBlock &block) {
-        return block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp;
-    });
-    return timed ? std::optional(std::move(blocks)) : std::nullopt;
+    QList<TranscriptBlock::HeadingStyle::Kind> headings;
+    TranscriptBlockStream blocks(bodyPieces(text));
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (const TranscriptBlock &block : std::as_const(stretch))
+            headings.append(block.headingStyle.kind());
+    }
+    return headings;
 }
 
 std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text, MinuteRange minuteRange)

@@ -5,6 +5,7 @@
 #include "models/RecordingAsset.h"
 #include "models/SourceArtifact.h"
 #include "models/TranscriptBlock.h"
+#include "services/TranscriptFileStore.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +29,11 @@ Error malformedCaptionsError(const QString &message);
 // `parseError`.
 class SourceArtifactParser {
 public:
+    // A caption, chat or text file of a meeting takes kilobytes, a few megabytes for one of days; its snapshot goes
+    // into the transcript, which opens for editing up to the same size. A larger file is not read, as a file that
+    // cannot be read.
+    static constexpr qint64 largestFileSize = TranscriptFileStore::largestOpenedTranscriptSize;
+
     // One snapshot per transcript, caption and chat file of the recording, in the recording's asset order.
     QList<SourceArtifact> snapshotArtifacts(const MeetingRecording &recording, const QDateTime &now) const;
 
@@ -48,9 +54,10 @@ public:
     Result<QList<SourceArtifactEntry>> parse(QByteArray data, const QString &fileExtension,
                                              SourceArtifactKind kind) const;
 
-    // The blocks of a text transcript that is read in the body format (a turn heading right above its text,
-    // and at least one timed turn), one per entry; none when the text is read line by line.
-    static std::optional<QList<TranscriptBlock>> bodyFormatBlocks(const QString &text);
+    // How each turn of a text file that is read in the body format is headed (a timed heading of the body grammar
+    // right above a line of its text makes the format), one per entry, in order; none when the file is read line by
+    // line. `data` is the file's bytes; a carriage return and line feed end one line.
+    static std::optional<QList<TranscriptBlock::HeadingStyle::Kind>> bodyFormatHeadings(const QByteArray &data);
 
     // The bytes as text when they are UTF-8 to the byte and hold no NUL, a leading byte-order mark kept as a
     // character.

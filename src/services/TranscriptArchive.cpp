@@ -1,13 +1,13 @@
 #include "services/TranscriptArchive.h"
 
 #include "platform/ApplicationSupport.h"
+#include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderNameCache.h"
 #include "services/PersonStore.h"
 #include "services/TranscriptSearchIndex.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 const QString TranscriptArchive::transcriptsFolderName = QStringLiteral("Transcripts");
@@ -43,7 +43,7 @@ Result<QStringList> TranscriptArchive::storedTranscriptURLs() const
     QStringList paths;
     for (const QString &folder : {QDir(*root).filePath(transcriptsFolderName), QDir(*root).filePath(samplesFolderName),
                                   *root}) {
-        if (!QFileInfo(folder).isDir())
+        if (!isFolder(folder))
             continue;
         const Result<QStringList> names = visibleEntryNames(folder);
         if (!names)

@@ -42,6 +42,11 @@ public:
     // A transcript document in that form, produced for a file a piece at a time.
     static ContentProducer documentText(const TranscriptDocument &transcript);
 
+    // The largest transcript file read at all (counted, searched, inspected): four times the largest that opens
+    // for editing, and thousands of hours of meeting. A reader holds it whole, several times over while it
+    // decodes: a larger file is refused unread, so that a stray file of gigabytes costs no memory at every start.
+    static constexpr qint64 largestTranscriptFileSize = qint64(256) * 1024 * 1024;
+
     static const QString transcriptsFolderName;
     static const QString samplesFolderName;
     static const QString transcriptFileSuffix;

@@ -28,7 +28,7 @@ TranscriptDocument TranscriptExporter::preparedForExport(const TranscriptDocumen
 
 QString TranscriptExporter::markdown(const TranscriptDocument &transcript) const
 {
-    return renderedMarkdown(preparedForExport(transcript));
+    return QString::fromUtf8(renderedMarkdown(preparedForExport(transcript)));
 }
 
 QString TranscriptExporter::plainText(const TranscriptDocument &transcript) const
@@ -48,7 +48,7 @@ VoidResult TranscriptExporter::exportHTML(const TranscriptDocument &transcript, 
 
 VoidResult TranscriptExporter::exportMarkdown(const TranscriptDocument &transcript, const QString &path) const
 {
-    return writeExport(path, markdown(transcript).toUtf8());
+    return writeExport(path, renderedMarkdown(preparedForExport(transcript)));
 }
 
 VoidResult TranscriptExporter::exportText(const TranscriptDocument &transcript, const QString &path) const

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const QString TranscriptFileStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
@@ -216,7 +217,10 @@ Result<std::optional<TranscriptFileStore::ReadTranscript>> TranscriptFileStore::
 
 std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const QString &path, qint64 largestSize)
 {
-    const qint64 size = QFileInfo(path).size();
+    struct stat status {};
+    if (::stat(nativePath(path).constData(), &status) != 0)
+        return std::nullopt;
+    const qint64 size = status.st_size;
     if (size <= largestSize)
         return std::nullopt;
     const QLocale locale = QLocale::system();
@@ -242,14 +246,21 @@ Result<TranscriptFileStore::ReadTranscript> TranscriptFileStore::readCandidate(c
     if (std::optional<Error> refusal = oversizedTranscriptRefusal(found, largestSize))
         return std::unexpected(std::move(*refusal));
     // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
-    // JSON reader's words alone would not tell the user which file it is, that it is still there, or what to
-    // do about it. The path comes last: where the message is shortened, the advice stays.
+    // JSON reader's words alone would not tell the user which recording's it is, that it is still there, or what
+    // to do about it. The path, named after the recording's identifier, comes last: where the message is
+    // shortened, the recording and the advice stay.
     Result<TranscriptDocument> transcript = readTranscriptDocument(found);
     if (!transcript && transcript.error().kind == Error::Kind::Decoding)
         return std::unexpected(Error::decoding(
-            QStringLiteral("The saved transcript is damaged (%1) and was left unchanged. Repair or remove the file, "
-                           "and the recording reads it again when it is next opened. It is at “%2”.")
-                .arg(transcript.error().message, found)));
+            QStringLiteral("The saved transcript of “%1” is damaged (%2) and was left unchanged. Repair or remove the "
+                           "file, and the recording reads it again when it is next opened. It is at “%3”.")
+                .arg(recording.folderName, transcript.error().message, found)));
+    if (!transcript && transcript.error().is(FileRefusal::notRegularFile))
+        return std::unexpected(Error::fileSystem(
+            QStringLiteral("The saved transcript of “%1” could not be read: %2 It was left unchanged. Remove it or put "
+                           "the transcript file in its place, and the recording reads it again when it is next "
+                           "opened. It is at “%3”.")
+                .arg(recording.folderName, transcript.error().message, found)));
     if (!transcript)
         return std::unexpected(transcript.error());
     const bool raised = raiseSchemaVersion(*transcript);
@@ -376,6 +387,21 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
         (void)m_archive.searchIndex()->remove(candidates->at(older));
     }
     return current;
+}
+
+Result<std::optional<QString>> TranscriptFileStore::setAsideUnopenableTranscript(const MeetingRecording &recording,
+                                                                                 qint64 largestSize) const
+{
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (!located->found || readCandidate(recording, located->candidates, *located->found, largestSize))
+        return std::nullopt;
+    Result<QString> aside = setFileAside(*located->found);
+    if (!aside)
+        return std::unexpected(aside.error());
+    (void)m_archive.searchIndex()->remove(*located->found);
+    return *aside;
 }
 
 Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const

@@ -69,6 +69,12 @@ public:
     // names' files (of the oldest name only one that is the recording's, as for `load`). Returns the current
     // file.
     Result<QString> persistAssociatedTranscript(TranscriptDocument transcript, const MeetingRecording &recording) const;
+    // Moves the recording's transcript file aside (under the name `setFileAside` gives it) when it cannot be
+    // opened: not read, not a transcript, or larger than `largestSize`. A transcript written in its place then
+    // leaves it for someone to mend, as it is often a long edited transcript cut short by a crash. Where it went;
+    // none when the recording has no transcript file or it opens.
+    Result<std::optional<QString>> setAsideUnopenableTranscript(
+        const MeetingRecording &recording, qint64 largestSize = largestOpenedTranscriptSize) const;
     // Writes the document as the recording's transcript only when the recording has none, also against a
     // save running at the same moment; otherwise fails with
     // `ExistingTranscriptImportError::authoritativeTranscriptExists`. Returns the current file.

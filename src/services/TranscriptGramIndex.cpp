@@ -77,7 +77,7 @@ bool readSummary(QDataStream &stream, TranscriptSummary &summary)
 
 TranscriptGramIndex TranscriptGramIndex::read(const QString &path)
 {
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(path, largestFileSize);
     const Result<QDateTime> writtenAt = fileModificationDate(path);
     if (!contents || !writtenAt)
         return {};
@@ -103,7 +103,8 @@ TranscriptGramIndex TranscriptGramIndex::read(const QString &path)
         if (stream.status() != QDataStream::Ok || index.m_slotOf.contains(entry.path))
             return {};
         entry.sourceModifiedAt = QDateTime::fromSecsSinceEpoch(modifiedSeconds, Qt::UTC);
-        entry.stored = true;
+        entry.storedAt = *writtenAt;
+        entry.inWhole = true;
         index.append(std::move(entry));
     }
     quint32 gramCount = 0;
@@ -130,11 +131,10 @@ TranscriptGramIndex TranscriptGramIndex::read(const QString &path)
     stream >> end;
     if (stream.status() != QDataStream::Ok || end != fileEnd || !stream.atEnd())
         return {};
-    index.m_writtenAt = *writtenAt;
     return index;
 }
 
-VoidResult TranscriptGramIndex::write(const QString &path) const
+VoidResult TranscriptGramIndex::write(const QString &path, Scope scope) const
 {
     QByteArray contents;
     QDataStream stream(&contents, QIODevice::WriteOnly);
@@ -142,7 +142,7 @@ VoidResult TranscriptGramIndex::write(const QString &path) const
     // In the order of the paths, so that the same archive always gives the same file.
     std::vector<const Entry *> written;
     for (const Entry &entry : m_entries) {
-        if (entry.alive && !entry.pending)
+        if (entry.alive && !entry.pending && (scope == Scope::whole || !entry.inWhole))
             written.push_back(&entry);
     }
     std::ranges::sort(written, {}, &Entry::path);
@@ -178,6 +178,44 @@ VoidResult TranscriptGramIndex::write(const QString &path) const
         stream << gram << postings.size() << postings.packed();
     stream << fileEnd;
     return writeFileAtomically(path, contents);
+}
+
+void TranscriptGramIndex::absorb(const TranscriptGramIndex &changes)
+{
+    std::vector<quint32> absorbedSlot(changes.m_entries.size(), 0);
+    for (quint32 slot = 0; slot < quint32(changes.m_entries.size()); ++slot) {
+        Entry entry = changes.m_entries[slot];
+        if (!entry.alive)
+            continue;
+        kill(entry.path);
+        entry.inWhole = false;
+        absorbedSlot[slot] = append(std::move(entry));
+    }
+    // Each new slot is above every slot there was, and they ascend as the changes' own did, so each list stays
+    // ascending.
+    for (auto run = changes.m_postings.cbegin(); run != changes.m_postings.cend(); ++run) {
+        Postings &postings = m_postings[run.key()];
+        for (quint32 slot : run->members()) {
+            if (changes.m_entries[slot].alive)
+                postings.append(absorbedSlot[slot]);
+        }
+    }
+}
+
+void TranscriptGramIndex::markWrittenWhole()
+{
+    for (Entry &entry : m_entries)
+        entry.inWhole = entry.alive && !entry.pending;
+}
+
+qsizetype TranscriptGramIndex::outsideWholeCount() const
+{
+    return std::ranges::count_if(m_entries, [](const Entry &entry) { return entry.alive && !entry.inWhole; });
+}
+
+qsizetype TranscriptGramIndex::liveCount() const
+{
+    return m_slotOf.size();
 }
 
 quint32 TranscriptGramIndex::append(Entry entry)
@@ -296,9 +334,9 @@ std::optional<TranscriptSummary> TranscriptGramIndex::currentSummary(const QStri
     if (slot == m_slotOf.constEnd())
         return std::nullopt;
     const Entry &entry = m_entries[*slot];
-    const bool current = entry.stored
-        ? toWholeSecond(entry.sourceModifiedAt) == toWholeSecond(modified) && m_writtenAt.isValid()
-            && toWholeSecond(modified) < toWholeSecond(m_writtenAt)
+    const bool current = entry.storedAt.isValid()
+        ? toWholeSecond(entry.sourceModifiedAt) == toWholeSecond(modified)
+            && toWholeSecond(modified) < toWholeSecond(entry.storedAt)
         : entry.sourceModifiedAt == modified;
     if (!current)
         return std::nullopt;

@@ -34,10 +34,25 @@ public:
     // The stored form's version; a file of another version is rebuilt.
     static constexpr quint32 version = 2;
 
+    // Its runs are held in memory whole, as the file holds them: an archive whose file were larger could not be
+    // searched on most machines, so a file larger than this is taken for damaged, unread.
+    static constexpr qint64 largestFileSize = qint64(2) * 1024 * 1024 * 1024;
+
     // Empty when the file is missing, damaged or of another version: the search index then works the runs out
     // again from the transcripts.
     static TranscriptGramIndex read(const QString &path);
-    VoidResult write(const QString &path) const;
+    // Every file the index knows, or only those not read from the whole file last written (`outsideWhole`):
+    // the few a run changed, kept in a small file beside the whole one so that a run that changed little
+    // writes little.
+    enum class Scope { whole, outsideWhole };
+    VoidResult write(const QString &path, Scope scope = Scope::whole) const;
+    // Takes in the files of `changes`, read from the small file of a later write, in place of its own.
+    void absorb(const TranscriptGramIndex &changes);
+    // The index has just been written whole: every file it knows is in that file.
+    void markWrittenWhole();
+    // How many files are not in the whole file last written, against how many it knows.
+    qsizetype outsideWholeCount() const;
+    qsizetype liveCount() const;
 
     // The file's runs and summary, as read from it when it was dated `sourceModifiedAt`.
     void set(const QString &path, const QDateTime &sourceModifiedAt, TranscriptSummary summary,
@@ -69,8 +84,10 @@ private:
         TranscriptSummary summary;
         bool pending = false;
         bool alive = true;
-        // Read from the stored index rather than set in this run.
-        bool stored = false;
+        // When the stored file it was read from was written; invalid for one set in this run.
+        QDateTime storedAt = {};
+        // Whether the whole file last written holds it as it is.
+        bool inWhole = false;
     };
 
     // The ascending slots of the files holding one run, each as its difference from the one before in 7-bit
@@ -103,8 +120,6 @@ private:
     QHash<QString, quint32> m_slotOf;
     // For each run, the slots of the files holding it; slots of files gone stay until the next write.
     QHash<SearchGram, Postings> m_postings;
-    // When the stored index was written; invalid when there was none.
-    QDateTime m_writtenAt;
     // Worked out again after any change of the files or their summaries.
     std::optional<std::vector<quint32>> m_searchOrder;
 };

@@ -5,6 +5,7 @@
 #include "models/TranscriptBlockStream.h"
 #include "models/TranscriptBookmarkPlacement.h"
 #include "models/UuidText.h"
+#include "services/MarkdownEscaping.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -23,83 +24,6 @@ QString htmlEscaped(QString text)
     text.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
     text.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
     return text;
-}
-
-// Where a line's indentation of spaces and tabs ends, and how many columns it fills (a tab to the next
-// multiple of four, as Markdown counts it).
-struct Indentation {
-    qsizetype end = 0;
-    qsizetype columns = 0;
-};
-
-Indentation indentationAt(const QString &text, qsizetype lineStart)
-{
-    Indentation indentation{lineStart, 0};
-    for (; indentation.end < text.size(); ++indentation.end) {
-        const QChar character = text.at(indentation.end);
-        if (character == QLatin1Char(' '))
-            ++indentation.columns;
-        else if (character == QLatin1Char('\t'))
-            indentation.columns = (indentation.columns / 4 + 1) * 4;
-        else
-            break;
-    }
-    return indentation;
-}
-
-// Text as a Markdown viewer should show it, character for character: a backslash goes before every
-// character that opens emphasis, code, a link, raw HTML (a caption's "<script>"), a character reference or a
-// table cell, and before whatever makes a line a heading, quote, list item, rule or a table's delimiter row
-// ("- Who?", "1. First", "===", ":-"). An indentation of four columns would make the line code, where the backslashes show: it is
-// written in non-breaking spaces, which keep the line's indentation and make no code.
-QString markdownEscaped(const QString &text)
-{
-    static const QString inlineMarks = QStringLiteral("\\`*_[]<>&~|");
-    static const QString lineOpeningMarks = QStringLiteral("#-+=:");
-    QString escaped;
-    escaped.reserve(text.size() + text.size() / 8);
-    bool atLineStart = true;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        if (atLineStart && (index == 0 || isNewlineCharacter(text.at(index - 1)))) {
-            const Indentation indentation = indentationAt(text, index);
-            const bool blankLine = indentation.end == text.size() || isNewlineCharacter(text.at(indentation.end));
-            if (indentation.columns >= 4 && !blankLine)
-                escaped += QString(indentation.columns, QChar(0x00A0));
-            else
-                escaped += QStringView(text).sliced(index, indentation.end - index);
-            index = indentation.end;
-            if (index == text.size())
-                break;
-        }
-        const QChar character = text.at(index);
-        if (isNewlineCharacter(character) || (atLineStart && isBlankCharacter(character))) {
-            atLineStart = true;
-            escaped += character;
-            continue;
-        }
-        if (atLineStart) {
-            atLineStart = false;
-            // "1. " and "1) " open an ordered list; the mark after the number is what to escape.
-            qsizetype digitsEnd = index;
-            while (digitsEnd < text.size() && digitsEnd - index < 10 && text.at(digitsEnd) >= QLatin1Char('0')
-                   && text.at(digitsEnd) <= QLatin1Char('9'))
-                ++digitsEnd;
-            if (digitsEnd > index && digitsEnd < text.size()
-                && (text.at(digitsEnd) == QLatin1Char('.') || text.at(digitsEnd) == QLatin1Char(')'))) {
-                escaped += QStringView(text).sliced(index, digitsEnd - index);
-                escaped += QLatin1Char('\\');
-                escaped += text.at(digitsEnd);
-                index = digitsEnd;
-                continue;
-            }
-            if (lineOpeningMarks.contains(character))
-                escaped += QLatin1Char('\\');
-        }
-        if (inlineMarks.contains(character))
-            escaped += QLatin1Char('\\');
-        escaped += character;
-    }
-    return escaped;
 }
 
 // A bookmark's label or note inside a Markdown list item: shown as written, and kept on its line.
@@ -121,23 +45,49 @@ QString withTrailingHashesKept(QString title)
     return title;
 }
 
-// The body in Markdown: its headings stay the body format's own, while speaker names, section titles and
+// The body in Markdown, in UTF-8: its headings stay the body format's own, while speaker names, section titles and
 // turn text are escaped so that none of them renders as markup. The blocks are written one after the other
 // without what a body's end may need to read back the same (a closing "## [Untimed split]" after an empty
-// section title), which a viewer would show as a heading of its own.
-QString markdownBody(const QString &body)
+// section title), which a viewer would show as a heading of its own. Written a stretch of the body at a time, so
+// that a long body's blocks never stand in memory at once beside what is written; `lineBreaksTrimmed` leaves the
+// line breaks at its end out.
+QByteArray markdownBody(const QString &body, bool lineBreaksTrimmed)
 {
     using Kind = TranscriptBlock::HeadingStyle::Kind;
-    QStringList written;
-    for (TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
-        const bool markdownHeading = block.headingStyle.kind() == Kind::section || block.headingStyle.kind() == Kind::derivedSplit;
-        if (block.speaker)
-            block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
-                                            : markdownEscaped(*block.speaker);
-        block.text = markdownEscaped(block.text.toString());
-        written.append(TranscriptBlockParser::serializeBlock(block));
+    QByteArray written;
+    // The block read last, written once the next shows whether it ends the body.
+    std::optional<QString> last;
+    TranscriptBlockStream blocks(body);
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (TranscriptBlock &block : stretch) {
+            if (last) {
+                written += last->toUtf8();
+                written += "\n\n";
+            }
+            const bool markdownHeading = block.headingStyle.kind() == Kind::section || block.headingStyle.kind() == Kind::derivedSplit;
+            if (block.speaker)
+                block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
+                                                : markdownEscaped(*block.speaker);
+            block.text = markdownEscaped(block.text.toString());
+            QString form = TranscriptBlockParser::serializeBlock(block);
+            // A viewer runs a turn's "[00:05] Ana" line into the text below it as one paragraph: a blank line keeps
+            // the heading a line of its own.
+            if (block.headingStyle.kind() == Kind::timestamp && !block.text.isEmpty())
+                form.insert(form.indexOf(QLatin1Char('\n')), QLatin1Char('\n'));
+            last = std::move(form);
+        }
     }
-    return written.join(QStringLiteral("\n\n"));
+    if (last)
+        written += (lineBreaksTrimmed ? trimmedOfLineBreaks(*last) : *last).toUtf8();
+    return written;
+}
+
+// A text file ends with a line break, as editors and tools that read it line by line expect.
+QString endingItsLastLine(QString text)
+{
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
 }
 
 QString bookmarkTimestamp(double seconds)
@@ -243,8 +193,10 @@ QString htmlSection(const TranscriptBlock &block, const QList<ReviewBookmark> &m
 
     switch (block.headingStyle.kind()) {
     case TranscriptBlock::HeadingStyle::Kind::timestamp:
+        // A turn without a speaker is headed by its time alone: a name the transcript does not hold would read as
+        // someone's.
         section += QStringLiteral("\">\n    <h2><time>") + htmlEscaped(block.headingStyle.timestampText().value_or(QString()))
-            + QStringLiteral("</time>") + htmlEscaped(block.speaker.value_or(QStringLiteral("Speaker"))) + markerText
+            + QStringLiteral("</time>") + htmlEscaped(block.speaker.value_or(QString())) + markerText
             + QStringLiteral("</h2>\n");
         break;
     case TranscriptBlock::HeadingStyle::Kind::derivedSplit:
@@ -379,11 +331,16 @@ HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared)
     return {sections.join(QLatin1Char('\n')), htmlBookmarks(prepared.reviewBookmarks, placement.anchors)};
 }
 
-QString renderedMarkdown(const TranscriptDocument &prepared)
+QByteArray renderedMarkdown(const TranscriptDocument &prepared)
 {
-    const QString body = markdownBody(prepared.body);
-    if (prepared.reviewBookmarks.isEmpty())
-        return body;
+    const bool bookmarked = !prepared.reviewBookmarks.isEmpty();
+    QByteArray markdown = markdownBody(prepared.body, bookmarked);
+    if (!bookmarked) {
+        // A text file ends with a line break, as editors and tools that read it line by line expect.
+        if (!markdown.isEmpty() && !markdown.endsWith('\n'))
+            markdown += '\n';
+        return markdown;
+    }
     QStringList lines;
     for (const ReviewBookmark &bookmark : sortedBookmarks(prepared.reviewBookmarks)) {
         const BookmarkTexts texts(bookmark);
@@ -394,8 +351,8 @@ QString renderedMarkdown(const TranscriptDocument &prepared)
             line += QStringLiteral(" \u2014 ") + reviewMarkdownEscaped(texts.note);
         lines.append(line);
     }
-    return trimmedOfLineBreaks(body) + QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n'))
-        + QLatin1Char('\n');
+    markdown += (QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return markdown;
 }
 
 // The page in UTF-8, written a section at a time: the page of a long transcript never stands in memory
@@ -429,5 +386,5 @@ QByteArray renderedHTML(const TranscriptDocument &prepared)
 
 QString renderedPlainText(const TranscriptDocument &prepared)
 {
-    return withoutHeadingMarks(prepared.body);
+    return endingItsLastLine(withoutHeadingMarks(prepared.body));
 }

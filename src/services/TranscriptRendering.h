@@ -9,8 +9,8 @@
 // linked speakers already written with their people's names, so that no part of a rendering prepares it a
 // second time.
 
-// The body, then a "## Review bookmarks" list when there are bookmarks.
-QString renderedMarkdown(const TranscriptDocument &prepared);
+// The body, then a "## Review bookmarks" list when there are bookmarks, in UTF-8.
+QByteArray renderedMarkdown(const TranscriptDocument &prepared);
 // The body without the marks of its section and untimed-split headings.
 QString renderedPlainText(const TranscriptDocument &prepared);
 // The whole page in UTF-8.

@@ -46,6 +46,11 @@ public:
     // Whether the search index is comparing itself with the archive now; a search or a count asked for meanwhile
     // waits for that comparison, which reads every new or changed transcript.
     bool isSearchIndexBuilding() const { return m_archive.searchIndex()->isComparing(); }
+    // How far that comparison has come; none when none runs.
+    std::optional<TranscriptSearchIndex::ComparingProgress> searchIndexBuildProgress() const
+    {
+        return m_archive.searchIndex()->comparingProgress();
+    }
     // The stored transcript files that do not read as transcript documents: the records the health inspection
     // calls invalid. A file that the search index holds as it is now reads, and is not read again.
     Result<QStringList> unreadableTranscriptURLs() const;

@@ -9,6 +9,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
 #include "services/SearchGrams.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptSearchIndexFile.h"
 
 #include <QDir>
@@ -23,11 +24,21 @@
 
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
 const QString TranscriptSearchIndex::gramsFileName = QStringLiteral("TranscriptSearchIndex.grams");
+const QString TranscriptSearchIndex::changesFileName = QStringLiteral("TranscriptSearchIndex.changes.json");
+const QString TranscriptSearchIndex::changesGramsFileName = QStringLiteral("TranscriptSearchIndex.changes.grams");
+
+namespace {
+
+// The changes' files are rewritten whole at each write, with all the changes since the index file was last
+// written whole: beyond this share of that file, writing it anew costs less over the next runs.
+constexpr qint64 changesShareDivisor = 8;
+
+} // namespace
 
 
 Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 {
-    Result<QByteArray> contents = readFileContents(path);
+    Result<QByteArray> contents = readFileContents(path, TranscriptArchive::largestTranscriptFileSize);
     if (!contents)
         return std::unexpected(contents.error());
     return TranscriptDocument::fromJsonText(std::move(*contents));
@@ -48,6 +59,7 @@ public:
 
     Content(std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path)
         : m_state(State::unchecked)
+        , m_storedAt(file->modifiedAt())
         , m_file(std::move(file))
         , m_entry(entry)
         , m_path(std::move(path))
@@ -69,9 +81,7 @@ public:
     {
         check();
         if (m_state.load(std::memory_order_acquire) == State::stored) {
-            if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry))
-                return std::move(stored->normalizedSearchText);
-            return QString();
+            return readIndexFileSearchText(*m_file, m_entry).value_or(QString());
         }
         const std::optional<TranscriptDocument> transcript = held();
         return transcript ? IndexedTranscript::searchText(*transcript) : QString();
@@ -82,6 +92,14 @@ public:
         return m_state.load(std::memory_order_acquire) != State::undecodable;
     }
     bool isFromIndexFile() const { return !m_path.isEmpty(); }
+    const QDateTime &storedAt() const { return m_storedAt; }
+    std::optional<JsonSpan> placeIn(const std::shared_ptr<const OpenedFile> &file)
+    {
+        const std::lock_guard lock(m_lock);
+        if (!file || m_file != file)
+            return std::nullopt;
+        return m_entry;
+    }
 
     // The same entry, read from where a write of the index file put its stored form: one that knew it decodes
     // still knows, and one reused from an older index file is still checked when first used.
@@ -97,6 +115,8 @@ public:
     // The stored form of a reused entry, as the index file holds it, until its use finds it does not decode.
     std::optional<QByteArray> storedEntryJson()
     {
+        // The first use of the entry may be letting go of the file meanwhile.
+        const std::lock_guard lock(m_lock);
         const State state = m_state.load(std::memory_order_acquire);
         if (state != State::unchecked && state != State::stored)
             return std::nullopt;
@@ -149,9 +169,7 @@ private:
     {
         switch (m_state.load(std::memory_order_acquire)) {
         case State::stored:
-            if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry))
-                return std::move(stored->transcript);
-            return std::nullopt;
+            return readIndexFileTranscript(*m_file, m_entry);
         case State::compact: {
             Result<TranscriptDocument> transcript = TranscriptDocument::fromJsonText(m_json);
             return transcript ? std::optional(std::move(*transcript)) : std::nullopt;
@@ -169,6 +187,8 @@ private:
 
     std::mutex m_lock;
     std::atomic<State> m_state;
+    // When the index file was written, for an entry stored there; kept once the file is let go.
+    QDateTime m_storedAt;
     // The document's compact JSON, once the state is `compact`.
     QByteArray m_json;
     // The transcript file, while the state is `inTranscriptFile`.
@@ -219,6 +239,16 @@ std::optional<TranscriptDocument> IndexedTranscript::heldTranscript() const
 bool IndexedTranscript::isFromIndexFile() const
 {
     return m_content && m_content->isFromIndexFile();
+}
+
+QDateTime IndexedTranscript::storedAt() const
+{
+    return m_content ? m_content->storedAt() : QDateTime();
+}
+
+std::optional<JsonSpan> IndexedTranscript::placeIn(const std::shared_ptr<const OpenedFile> &file) const
+{
+    return m_content ? m_content->placeIn(file) : std::nullopt;
 }
 
 bool IndexedTranscript::isDecodable() const
@@ -318,8 +348,9 @@ TranscriptSearchIndex::StoredIndex TranscriptSearchIndex::storedIndex() const
     stored.owesWrite = true;
     if (!root)
         return stored;
-    stored.grams = TranscriptGramIndex::read(QDir(*root).filePath(gramsFileName));
-    Result<OpenedFile> opened = OpenedFile::open(QDir(*root).filePath(fileName));
+    const QDir folder(*root);
+    stored.grams = TranscriptGramIndex::read(folder.filePath(gramsFileName));
+    Result<OpenedFile> opened = OpenedFile::open(folder.filePath(fileName));
     if (!opened)
         return stored;
     // Kept open for the entries, which read their documents from it when first used; what a later write puts
@@ -329,32 +360,61 @@ TranscriptSearchIndex::StoredIndex TranscriptSearchIndex::storedIndex() const
     if (!entries)
         return stored;
 
-    stored.writtenAt = file->modifiedAt();
     stored.owesWrite = false;
-    for (IndexFileEntry &entry : *entries) {
-        // The store writes a document to its entry's file: an entry that names another file than the one it
-        // is stored under (an index file edited by someone) would have it write over that file.
+    stored.whole.file = file;
+    stored.whole.entryBytes.reserve(entries->size());
+    // The store writes a document to its entry's file: an entry that names another file than the one it is
+    // stored under (an index file edited by someone) would have it write over that file.
+    const auto take = [&stored](IndexFileEntry &entry, const std::shared_ptr<const OpenedFile> &from) {
         if (entry.sourceURL != entry.key) {
             stored.owesWrite = true;
-            continue;
+            return;
         }
         stored.entries.insert(entry.key, IndexedTranscript::fromIndexFile(std::move(entry.sourceURL),
-                                                                         std::move(entry.sourceModifiedAt), file,
+                                                                         std::move(entry.sourceModifiedAt), from,
                                                                          entry.place, entry.key));
+    };
+    for (IndexFileEntry &entry : *entries) {
+        stored.whole.entryBytes.insert(entry.key, entry.place.size());
+        take(entry, file);
     }
+
+    // Changes older than the whole file were written before it, which holds them already (a run stopped between
+    // the two writes leaves them behind).
+    Result<OpenedFile> openedChanges = OpenedFile::open(folder.filePath(changesFileName));
+    if (!openedChanges || openedChanges->modifiedAt() < file->modifiedAt())
+        return stored;
+    const auto changes = std::make_shared<const OpenedFile>(std::move(*openedChanges));
+    QStringList withdrawn;
+    std::optional<QList<IndexFileEntry>> changed = readIndexChangesFileEntries(*changes, withdrawn);
+    if (!changed) {
+        // The whole file is older than what the archive was at the last write.
+        stored.owesWrite = true;
+        return stored;
+    }
+    for (IndexFileEntry &entry : *changed)
+        take(entry, changes);
+    for (const QString &path : std::as_const(withdrawn))
+        stored.entries.remove(path);
+    const QString changesGrams = folder.filePath(changesGramsFileName);
+    const Result<QDateTime> changesGramsWrittenAt = fileModificationDate(changesGrams);
+    const Result<QDateTime> gramsWrittenAt = fileModificationDate(folder.filePath(gramsFileName));
+    if (changesGramsWrittenAt && gramsWrittenAt && *changesGramsWrittenAt >= *gramsWrittenAt)
+        stored.grams.absorb(TranscriptGramIndex::read(changesGrams));
     return stored;
 }
 
-Result<TranscriptSearchIndex::WrittenPlaces> TranscriptSearchIndex::writeEntries(const Entries &entries,
-                                                                             const TranscriptGramIndex &grams) const
+Result<TranscriptSearchIndex::Written> TranscriptSearchIndex::writeWhole(const Entries &entries,
+                                                                     const TranscriptGramIndex &grams) const
 {
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::unexpected(root.error());
+    const QDir folder(*root);
     QStringList paths = entries.keys();
     std::ranges::sort(paths);
-    WrittenPlaces places;
-    places.reserve(paths.size());
+    Written written{.places = {}, .file = nullptr, .whole = true};
+    written.places.reserve(paths.size());
     // Written piece by piece, as the JSON writer would write the whole object, with one entry in memory at a
     // time; an entry that was never decoded is copied as stored instead of being decoded to be encoded again.
     const auto produce = [&](const ContentWriter &write) -> VoidResult {
@@ -363,25 +423,106 @@ Result<TranscriptSearchIndex::WrittenPlaces> TranscriptSearchIndex::writeEntries
             offset += piece.size();
             return write(piece);
         };
-        VoidResult written = put("{");
+        VoidResult done = put("{");
         for (const QString &path : std::as_const(paths)) {
-            if (!written)
-                return written;
+            if (!done)
+                return done;
             const QByteArray entry = entries.value(path).storedJson();
             if (entry.isEmpty())
                 continue;
-            written = put((places.isEmpty() ? QByteArray() : QByteArray(",")) + JsonStringMember::encode(path) + ':');
-            places.insert(path, JsonSpan{.begin = offset, .end = offset + entry.size()});
-            if (written)
-                written = put(entry);
+            done = put((written.places.isEmpty() ? QByteArray() : QByteArray(",")) + JsonStringMember::encode(path) + ':');
+            written.places.insert(path, JsonSpan{.begin = offset, .end = offset + entry.size()});
+            if (done)
+                done = put(entry);
         }
-        return written ? put("}") : written;
+        return done ? put("}") : done;
     };
-    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), produce); !written)
-        return std::unexpected(written.error());
-    if (VoidResult written = grams.write(QDir(*root).filePath(gramsFileName)); !written)
-        return std::unexpected(written.error());
-    return places;
+    if (VoidResult done = writeFileAtomically(folder.filePath(fileName), produce); !done)
+        return std::unexpected(done.error());
+    if (VoidResult done = grams.write(folder.filePath(gramsFileName)); !done)
+        return std::unexpected(done.error());
+    // What the changes said is in the whole file now; left behind, they are older than it and read as nothing.
+    QFile::remove(folder.filePath(changesFileName));
+    QFile::remove(folder.filePath(changesGramsFileName));
+    if (Result<OpenedFile> opened = OpenedFile::open(folder.filePath(fileName)))
+        written.file = std::make_shared<const OpenedFile>(std::move(*opened));
+    return written;
+}
+
+Result<std::optional<TranscriptSearchIndex::Written>> TranscriptSearchIndex::writeChanges(
+    const Entries &entries, const TranscriptGramIndex &grams, const WholeFile &whole) const
+{
+    if (!whole.file || grams.outsideWholeCount() * changesShareDivisor > grams.liveCount())
+        return std::nullopt;
+    const Result<QString> root = storageDirectory();
+    if (!root)
+        return std::unexpected(root.error());
+    const QDir folder(*root);
+    // What the whole file holds that no longer counts: entries gone from the archive or changed since.
+    qint64 outdatedBytes = 0;
+    QStringList paths;
+    for (auto stored = whole.entryBytes.cbegin(); stored != whole.entryBytes.cend(); ++stored) {
+        const auto entry = entries.constFind(stored.key());
+        if (entry == entries.constEnd() || !entry->placeIn(whole.file)) {
+            outdatedBytes += *stored;
+            paths.append(stored.key());
+        }
+    }
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        if (!whole.entryBytes.contains(entry.key()))
+            paths.append(entry.key());
+    }
+    std::ranges::sort(paths);
+    const qint64 budget = whole.file->size() / changesShareDivisor - outdatedBytes;
+    if (budget <= 0)
+        return std::nullopt;
+
+    Written written{.places = {}, .file = nullptr, .whole = false};
+    bool overBudget = false;
+    const auto produce = [&](const ContentWriter &write) -> VoidResult {
+        qint64 offset = 0;
+        const auto put = [&](QByteArrayView piece) -> VoidResult {
+            offset += piece.size();
+            if (offset > budget) {
+                overBudget = true;
+                return std::unexpected(Error::cancelled());
+            }
+            return write(piece);
+        };
+        VoidResult done = put("{");
+        bool first = true;
+        for (const QString &path : std::as_const(paths)) {
+            if (!done)
+                return done;
+            const auto entry = entries.constFind(path);
+            // A path the whole file holds, whose transcript is gone or no longer decodes.
+            const QByteArray json = entry == entries.constEnd() ? QByteArray() : entry->storedJson();
+            if (json.isEmpty() && !whole.entryBytes.contains(path))
+                continue;
+            done = put((first ? QByteArray() : QByteArray(",")) + JsonStringMember::encode(path) + ':');
+            first = false;
+            if (!done)
+                return done;
+            if (json.isEmpty()) {
+                done = put("null");
+                continue;
+            }
+            written.places.insert(path, JsonSpan{.begin = offset, .end = offset + json.size()});
+            done = put(json);
+        }
+        return done ? put("}") : done;
+    };
+    if (VoidResult done = writeFileAtomically(folder.filePath(changesFileName), produce); !done) {
+        if (overBudget)
+            return std::nullopt;
+        return std::unexpected(done.error());
+    }
+    if (VoidResult done = grams.write(folder.filePath(changesGramsFileName), TranscriptGramIndex::Scope::outsideWhole);
+        !done)
+        return std::unexpected(done.error());
+    if (Result<OpenedFile> opened = OpenedFile::open(folder.filePath(changesFileName)))
+        written.file = std::make_shared<const OpenedFile>(std::move(*opened));
+    return std::optional(std::move(written));
 }
 
 void TranscriptSearchIndex::apply(const Change &change, Entries &entries, TranscriptGramIndex &grams)
@@ -418,27 +559,29 @@ void TranscriptSearchIndex::loadCacheIfNeeded()
     for (const Change &change : std::as_const(m_pendingChanges))
         apply(change, stored.entries, stored.grams);
     m_unwritten = stored.owesWrite || !m_pendingChanges.isEmpty();
+    m_owesWholeWrite = stored.owesWrite;
     m_pendingChanges.clear();
     m_cachedEntries = std::move(stored.entries);
     m_grams = std::move(stored.grams);
-    m_storedIndexWrittenAt = stored.writtenAt;
+    m_whole = std::move(stored.whole);
 }
 
 // Dates are compared at whole seconds, as the index file stores them. A file written again within the second
 // in which the index file was written keeps its entry's date with other content, so an entry is trusted only
-// for a file last changed in an earlier second; one changed in that second or later (or any file, when there
-// was no index file) is read again.
-bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDateTime &modified,
-                                      const QDateTime &indexWrittenAt)
+// for a file last changed in an earlier second than the index file (or the changes' file) it was read from; one
+// changed in that second or later (or any file, when there was no index file) is read again.
+bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDateTime &modified)
 {
     const QDateTime second = toWholeSecond(modified);
-    return toWholeSecond(entry.sourceModifiedAt) == second && indexWrittenAt.isValid()
-        && second < toWholeSecond(indexWrittenAt);
+    const QDateTime storedAt = entry.storedAt();
+    return toWholeSecond(entry.sourceModifiedAt) == second && storedAt.isValid() && second < toWholeSecond(storedAt);
 }
 
 bool TranscriptSearchIndex::reconcileGrams(Entries &entries, TranscriptGramIndex &grams, const QSet<QString> &read)
 {
-    bool changed = grams.keepOnly(QSet<QString>(entries.keyBegin(), entries.keyEnd()));
+    // Files gone are written as such with the entries; the runs of the changed ones go into the write.
+    grams.keepOnly(QSet<QString>(entries.keyBegin(), entries.keyEnd()));
+    bool changed = false;
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
         // Read in this listing: its runs were set as it was read.
         if (read.contains(entry.key()))
@@ -465,13 +608,17 @@ VoidResult TranscriptSearchIndex::writeOwed()
 {
     Entries entries;
     TranscriptGramIndex grams;
+    WholeFile whole;
     quint64 changeCount = 0;
+    bool owesWhole = false;
     {
         const std::lock_guard lock(m_lock);
         if (!m_cachedEntries || (!m_unwritten && !m_writeFailed))
             return {};
         entries = *m_cachedEntries;
         grams = m_grams;
+        whole = m_whole;
+        owesWhole = m_owesWholeWrite;
         changeCount = m_changeCount;
         m_unwritten = false;
     }
@@ -485,28 +632,33 @@ VoidResult TranscriptSearchIndex::writeOwed()
         else
             grams.remove(path);
     }
-    Result<WrittenPlaces> written = writeEntries(entries, grams);
-    // Each entry written now reads its document from the new file, so that what it held in memory goes.
-    std::shared_ptr<const OpenedFile> file;
-    if (written) {
-        const Result<QString> root = storageDirectory();
-        Result<OpenedFile> opened = root ? OpenedFile::open(QDir(*root).filePath(fileName))
-                                         : Result<OpenedFile>(std::unexpected(root.error()));
-        if (opened)
-            file = std::make_shared<const OpenedFile>(std::move(*opened));
-    }
+    Result<std::optional<Written>> changes =
+        owesWhole ? Result<std::optional<Written>>(std::nullopt) : writeChanges(entries, grams, whole);
+    Result<Written> written = !changes ? Result<Written>(std::unexpected(changes.error()))
+        : *changes                     ? Result<Written>(std::move(**changes))
+                                       : writeWhole(entries, grams);
     const std::lock_guard lock(m_lock);
     m_writeFailed = !written;
     if (!written) {
         m_unwritten = true;
         return std::unexpected(written.error());
     }
+    if (written->whole) {
+        grams.markWrittenWhole();
+        m_owesWholeWrite = false;
+        m_whole.file = written->file;
+        m_whole.entryBytes.clear();
+        m_whole.entryBytes.reserve(written->places.size());
+        for (auto place = written->places.cbegin(); place != written->places.cend(); ++place)
+            m_whole.entryBytes.insert(place.key(), place->size());
+    }
     // The runs worked out for the write stand for the cache unless it changed meanwhile; else they are worked
     // out again at the next write.
     if (m_changeCount == changeCount)
         m_grams = std::move(grams);
-    if (file && m_cachedEntries)
-        moveEntriesToWrittenFile(*m_cachedEntries, entries, *written, file);
+    // Each entry written now reads its document from the new file, so that what it held in memory goes.
+    if (written->file && m_cachedEntries)
+        moveEntriesToWrittenFile(*m_cachedEntries, entries, written->places, written->file);
     return {};
 }
 
@@ -549,7 +701,7 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
     const std::lock_guard work(m_workLock);
     Entries entries;
     TranscriptGramIndex grams;
-    QDateTime indexWrittenAt;
+    std::optional<StoredIndex> stored;
     bool owesWrite = false;
     bool hadCache = false;
     bool compared = false;
@@ -562,7 +714,6 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
             // A copy of a cache that updates made, so that a listing that fails leaves it as it was.
             entries = *m_cachedEntries;
             grams = m_grams;
-            indexWrittenAt = m_storedIndexWrittenAt;
             owesWrite = m_unwritten;
             hadCache = true;
         }
@@ -572,6 +723,8 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         (void)writeOwed();
         return {};
     }
+    m_comparedCount = 0;
+    m_listedCount = 0;
     m_comparing = true;
     const auto done = qScopeGuard([this] {
         m_comparing = false;
@@ -583,11 +736,10 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
     });
     if (!hadCache) {
         // Read without the state's lock: an index file of a large archive takes seconds to go through.
-        StoredIndex stored = storedIndex();
-        entries = std::move(stored.entries);
-        grams = std::move(stored.grams);
-        indexWrittenAt = stored.writtenAt;
-        owesWrite = stored.owesWrite;
+        stored = storedIndex();
+        entries = std::move(stored->entries);
+        grams = std::move(stored->grams);
+        owesWrite = stored->owesWrite;
     }
 
     bool changed = owesWrite;
@@ -595,11 +747,14 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
     if (!listed)
         return std::unexpected(listed.error());
 
+    m_listedCount = listed->size();
     const QSet<QString> listedPaths(listed->begin(), listed->end());
     QSet<QString> read;
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
-    for (const QString &path : *listed) {
+    for (qsizetype position = 0; position < listed->size(); ++position) {
+        m_comparedCount.store(position, std::memory_order_relaxed);
+        const QString &path = listed->at(position);
         const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
@@ -609,7 +764,7 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
             continue;
         }
         const auto known = entries.constFind(path);
-        if (known != entries.constEnd() && isCurrent(*known, **modified, indexWrittenAt))
+        if (known != entries.constEnd() && isCurrent(*known, **modified))
             continue;
         // A file that cannot be decoded now keeps what was known of it, and is tried again once it changes.
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
@@ -625,6 +780,7 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         read.insert(path);
         changed = true;
     }
+    m_comparedCount.store(listed->size(), std::memory_order_relaxed);
     const bool gramsChanged = reconcileGrams(entries, grams, read);
 
     {
@@ -636,7 +792,10 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         m_pendingChanges.clear();
         m_cachedEntries = std::move(entries);
         m_grams = std::move(grams);
-        m_storedIndexWrittenAt = indexWrittenAt;
+        if (stored) {
+            m_whole = std::move(stored->whole);
+            m_owesWholeWrite = stored->owesWrite;
+        }
         m_reconciled = true;
         m_replacing = false;
         if (changed)
@@ -644,8 +803,9 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         m_unwritten = changed || gramsChanged;
         ++m_changeCount;
     }
-    // An index that still matches every file stays as it is: rewriting it would cost as much as a build. A
-    // failed write is no failure of the listing, whose answer is in memory.
+    // An index that still matches every file stays as it is, and one that changed little takes its changes in
+    // the changes' files: rewriting it would cost as much as a build. A failed write is no failure of the
+    // listing, whose answer is in memory.
     (void)writeOwed();
     return {};
 }
@@ -688,7 +848,7 @@ std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QS
         return std::nullopt;
     // A document read from the file or saved in this run carries the file's own date, to the file system's
     // precision; one from the index file only its whole second, trusted as a listing trusts it.
-    const bool current = entry->isFromIndexFile() ? isCurrent(*entry, **modified, m_storedIndexWrittenAt)
+    const bool current = entry->isFromIndexFile() ? isCurrent(*entry, **modified)
                                                   : entry->sourceModifiedAt == **modified;
     if (!current)
         return std::nullopt;
@@ -712,6 +872,13 @@ VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
         return {};
     loadCacheIfNeeded();
     return writeOwed();
+}
+
+std::optional<TranscriptSearchIndex::ComparingProgress> TranscriptSearchIndex::comparingProgress() const
+{
+    if (!m_comparing.load())
+        return std::nullopt;
+    return ComparingProgress{m_comparedCount.load(std::memory_order_relaxed), m_listedCount.load(std::memory_order_relaxed)};
 }
 
 quint64 TranscriptSearchIndex::fileSetGeneration()

@@ -46,6 +46,10 @@ public:
     // Whether the entry was stored in the index file, and so knows its file's date only to the whole second,
     // rather than read from its transcript file or saved in this run.
     bool isFromIndexFile() const;
+    // When the index file the entry reads its document from was written; invalid for one that reads no such file.
+    QDateTime storedAt() const;
+    // Where the entry's stored form lies in `file`, when it reads it from there.
+    std::optional<JsonSpan> placeIn(const std::shared_ptr<const OpenedFile> &file) const;
     // What listings, counts and search order need, without decoding the document when the index knew it;
     // none for an entry that is not decodable.
     std::optional<TranscriptSummary> summary() const;
@@ -135,20 +139,36 @@ public:
     // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
     // thread can tell, while a first build reads every transcript, that asking would wait for it.
     bool isComparing() const { return m_comparing.load(); }
+    // How far that comparison has come: the listed transcript files it has gone through, of how many; both 0
+    // until the archive is listed. Read without the lock, as `isComparing`.
+    struct ComparingProgress {
+        qsizetype compared = 0;
+        qsizetype listed = 0;
+    };
+    std::optional<ComparingProgress> comparingProgress() const;
 
     static const QString fileName;
     // The runs of characters of each transcript, beside the index file.
     static const QString gramsFileName;
+    // What changed since the two were last written whole, beside them: a run that changed a few transcripts
+    // writes those, not the whole archive's text again.
+    static const QString changesFileName;
+    static const QString changesGramsFileName;
 
 private:
     using Entries = QHash<QString, IndexedTranscript>;
 
+    struct WholeFile {
+        std::shared_ptr<const OpenedFile> file;
+        QHash<QString, qint64> entryBytes;
+    };
     // What the index file holds.
     struct StoredIndex {
         Entries entries;
         TranscriptGramIndex grams;
-        // When the file was written, as its date says; invalid when there was none.
-        QDateTime writtenAt;
+        // The index file as last written whole, and what each of its entries takes there; none when there was
+        // none to read.
+        WholeFile whole;
         // Whether the file was missing or damaged, or entries were left out: an entry stands only for the file
         // it is stored under.
         bool owesWrite = false;
@@ -167,7 +187,17 @@ private:
     Result<QString> storageDirectory() const;
     // An empty index when the index file is missing, unreadable or undecodable.
     StoredIndex storedIndex() const;
-    Result<WrittenPlaces> writeEntries(const Entries &entries, const TranscriptGramIndex &grams) const;
+    // Where a write put the entries, and the file it wrote, opened again; whether it was written whole.
+    struct Written {
+        WrittenPlaces places;
+        std::shared_ptr<const OpenedFile> file;
+        bool whole = false;
+    };
+    // The entries the whole file does not hold as they are, and the paths it holds that are gone, into the changes'
+    // files; none when those would come to more than a share of the whole file, which is then better written anew.
+    Result<std::optional<Written>> writeChanges(const Entries &entries, const TranscriptGramIndex &grams,
+                                                const WholeFile &whole) const;
+    Result<Written> writeWhole(const Entries &entries, const TranscriptGramIndex &grams) const;
     // Points the cache's entries that are still those written at their places in the file just written.
     static void moveEntriesToWrittenFile(Entries &cache, const Entries &written, const WrittenPlaces &places,
                                          const std::shared_ptr<const OpenedFile> &file);
@@ -176,7 +206,7 @@ private:
     // with the state's lock held.
     void record(Change change);
     // Whether a stored entry still stands for the file, dated as given, without reading the file.
-    static bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified, const QDateTime &indexWrittenAt);
+    static bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified);
     // Gives every entry its summary and brings the runs of characters in line with the entries: those read
     // in this listing (`read`) have theirs already, the others take the stored runs where those still stand
     // for them, else their documents'; an entry without a document has none. Whether the stored runs changed.
@@ -197,8 +227,10 @@ private:
     std::mutex m_lock;
     std::optional<Entries> m_cachedEntries;
     TranscriptGramIndex m_grams;
-    // When the index file the cache was read from was written; invalid when there was none.
-    QDateTime m_storedIndexWrittenAt;
+    // The index file as last read or written whole, which the changes' files amend.
+    WholeFile m_whole;
+    // Whether the index file read was damaged or left entries out, so that only writing it whole mends it.
+    bool m_owesWholeWrite = false;
     // Whether the cache has been compared with the archive's files in this run. An update that comes first
     // fills the cache from the index file alone, and the next listing still has to compare it.
     bool m_reconciled = false;
@@ -217,8 +249,11 @@ private:
     // is building the index.
     std::atomic<quint64> m_fileSetGeneration = 0;
     std::atomic<bool> m_comparing = false;
+    std::atomic<qsizetype> m_comparedCount = 0;
+    std::atomic<qsizetype> m_listedCount = 0;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the
-// decoding error when it cannot be read.
+// decoding error when it cannot be read, also for anything but a regular file and a file larger than any
+// transcript.
 Result<TranscriptDocument> readTranscriptDocument(const QString &path);

@@ -4,6 +4,7 @@
 #include "models/JsonMemberReader.h"
 #include "models/JsonReader.h"
 #include "platform/OpenedFile.h"
+#include "services/TranscriptArchive.h"
 
 #include <QUrl>
 
@@ -18,8 +19,25 @@ QString textOf(std::string_view text)
 // entry as soon as it is met.
 class EntryReader final : public JsonMemberReader::Visitor {
 public:
+    // Null values are read into `withdrawn` when given, and fail the file otherwise.
+    explicit EntryReader(QStringList *withdrawn = nullptr)
+        : m_withdrawn(withdrawn)
+    {
+    }
+
     bool read(const QString &key, simdjson::ondemand::value &value) override
     {
+        m_readWithdrawn = false;
+        if (m_withdrawn) {
+            bool isNull = false;
+            if (value.is_null().get(isNull))
+                return false;
+            if (isNull) {
+                m_read.key = key;
+                m_readWithdrawn = true;
+                return true;
+            }
+        }
         simdjson::ondemand::object entry;
         if (value.get_object().get(entry))
             return false;
@@ -66,6 +84,10 @@ public:
 
     void accept(JsonSpan span) override
     {
+        if (m_readWithdrawn) {
+            m_withdrawn->append(m_read.key);
+            return;
+        }
         m_read.place = span;
         entries.append(m_read);
     }
@@ -73,20 +95,38 @@ public:
     QList<IndexFileEntry> entries;
 
 private:
+    QStringList *m_withdrawn;
     IndexFileEntry m_read;
+    bool m_readWithdrawn = false;
 };
+
+std::optional<QList<IndexFileEntry>> readEntries(const OpenedFile &file, QStringList *withdrawn)
+{
+    EntryReader reader(withdrawn);
+    // An entry holds a transcript's document and its search text, each no larger than a transcript file.
+    constexpr qint64 longestEntry = 2 * TranscriptArchive::largestTranscriptFileSize + 1024 * 1024;
+    const JsonMemberReader members(
+        file.size(), [&file](qint64 offset, char *into, qint64 length) { return file.read(offset, into, length); },
+        JsonMemberReader::defaultWindow, longestEntry);
+    if (!members.readMembers(reader))
+        return std::nullopt;
+    return std::move(reader.entries);
+}
 
 } // namespace
 
 std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file)
 {
-    EntryReader reader;
-    const JsonMemberReader members(file.size(), [&file](qint64 offset, char *into, qint64 length) {
-        return file.read(offset, into, length);
-    });
-    if (!members.readMembers(reader))
-        return std::nullopt;
-    return std::move(reader.entries);
+    return readEntries(file, nullptr);
+}
+
+std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFile &file, QStringList &withdrawn)
+{
+    withdrawn.clear();
+    std::optional<QList<IndexFileEntry>> entries = readEntries(file, &withdrawn);
+    if (!entries)
+        withdrawn.clear();
+    return entries;
 }
 
 std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place)
@@ -97,7 +137,12 @@ std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpa
     return text;
 }
 
-std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place)
+namespace {
+
+// The parts asked for of the entry at `place`; none when one of them cannot be read back or does not decode.
+// A part not asked for is passed over unread.
+std::optional<IndexFileContent> readParts(const OpenedFile &file, JsonSpan place, bool wantsTranscript,
+                                          bool wantsSearchText)
 {
     QByteArray padded(place.size() + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
     simdjson::ondemand::parser parser;
@@ -115,19 +160,39 @@ std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, Jso
         std::string_view text;
         if (std::move(member).get(field) || field.unescaped_key().get(key))
             return std::nullopt;
-        if (key == "transcript") {
+        if (key == "transcript" && wantsTranscript) {
             simdjson::ondemand::object object;
             if (field.value().get_object().get(object) || object.raw_json().get(text))
                 return std::nullopt;
             transcript = TranscriptDocument::fromJsonText(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
-        } else if (key == "normalizedSearchText") {
+        } else if (key == "normalizedSearchText" && wantsSearchText) {
             simdjson::ondemand::value &value = field.value();
             normalizedSearchText = JsonMemberReader::readString(value);
             if (!normalizedSearchText)
                 return std::nullopt;
         }
     }
-    if (!transcript || !*transcript || !normalizedSearchText)
+    if ((wantsTranscript && (!transcript || !*transcript)) || (wantsSearchText && !normalizedSearchText))
         return std::nullopt;
-    return IndexFileContent{std::move(**transcript), std::move(*normalizedSearchText)};
+    return IndexFileContent{wantsTranscript ? std::move(**transcript) : TranscriptDocument(),
+                            wantsSearchText ? std::move(*normalizedSearchText) : QString()};
+}
+
+} // namespace
+
+std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place)
+{
+    return readParts(file, place, true, true);
+}
+
+std::optional<TranscriptDocument> readIndexFileTranscript(const OpenedFile &file, JsonSpan place)
+{
+    std::optional<IndexFileContent> content = readParts(file, place, true, false);
+    return content ? std::optional(std::move(content->transcript)) : std::nullopt;
+}
+
+std::optional<QString> readIndexFileSearchText(const OpenedFile &file, JsonSpan place)
+{
+    std::optional<IndexFileContent> content = readParts(file, place, false, true);
+    return content ? std::optional(std::move(content->normalizedSearchText)) : std::nullopt;
 }

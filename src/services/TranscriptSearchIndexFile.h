@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,10 @@ struct IndexFileEntry {
 // key or holds a value of the wrong kind (null counts as missing), a date or a file URL that does not parse.
 std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file);
 
+// The file of the changes a run made to the index file since it was last written whole: the same form, but a
+// path whose entry the whole file holds and the archive no longer does is stored with null, into `withdrawn`.
+std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFile &file, QStringList &withdrawn);
+
 // An entry's stored form exactly as the file holds it; none when it can no longer be read.
 std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place);
 
@@ -41,3 +46,7 @@ struct IndexFileContent {
     QString normalizedSearchText;
 };
 std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place);
+// Only the one or the other, for an entry known to read whole: a search reads thousands of documents, and their
+// search texts are as long again.
+std::optional<TranscriptDocument> readIndexFileTranscript(const OpenedFile &file, JsonSpan place);
+std::optional<QString> readIndexFileSearchText(const OpenedFile &file, JsonSpan place);

@@ -1,5 +1,7 @@
 #include "services/URLSessionWhisperModelDownloader.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -65,10 +67,12 @@ std::optional<qint64> announcedLength(const QNetworkReply &reply)
 } // namespace
 
 URLSessionWhisperModelDownloader::URLSessionWhisperModelDownloader(QUrl modelHubURL, qint64 largestBody,
-                                                                   std::chrono::milliseconds silenceLimit)
+                                                                   std::chrono::milliseconds silenceLimit,
+                                                                   qint64 leastBytesPerSilenceLimit)
     : m_modelHubURL(std::move(modelHubURL))
     , m_largestBody(largestBody)
     , m_silenceLimit(silenceLimit)
+    , m_leastBytesPerSilenceLimit(leastBytesPerSilenceLimit)
 {
 }
 
@@ -81,8 +85,9 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
 
     // Beside the model's final place, so the caller can rename it into place in one step. Where the file system
     // allows, it has no name at all until it is whole; elsewhere a hidden one that the resolver never looks for.
-    // Either way a crash mid-download leaves nothing that is taken for a model.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
+    // Either way a crash mid-download leaves nothing that is taken for a model. Named so that Qt's file classes
+    // reach the folder whatever its name.
+    QTemporaryFile file(QDir(qtReachableFolder(folder)).filePath(QStringLiteral(".download-XXXXXX")));
     if (!file.open())
         return std::unexpected(storageError(folder, file));
 
@@ -107,6 +112,22 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
         if (length > m_largestBody)
             refuse(oversizedBody());
     };
+    // Counted from the request and from every sign of life since: a redirect, the headers, and each time the body
+    // has brought the least bytes since the count last began; a body that only trickles in is no sign of life.
+    QTimer silence;
+    silence.setSingleShot(true);
+    // A coarse timer may fire a twentieth early: a download would then end before the limit it was given.
+    silence.setTimerType(Qt::PreciseTimer);
+    silence.setInterval(m_silenceLimit);
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] { refuse(silentHub(*reply, model, folder)); });
+    qint64 receivedWhenHeard = 0;
+    const auto heard = [&] {
+        receivedWhenHeard = file.size();
+        silence.start();
+    };
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, heard);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, heard);
+    silence.start();
     const auto store = [&] {
         if (refusal || !reply->isOpen())
             return;
@@ -114,21 +135,11 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
         if (file.write(chunk) != chunk.size() || !file.flush())
             return refuse(storageError(folder, file));
         refuseOversized(file.size());
+        if (file.size() - receivedWhenHeard >= m_leastBytesPerSilenceLimit)
+            heard();
         if (!refusal && progress && !chunk.isEmpty())
             progress({.received = file.size(), .total = announcedLength(*reply)});
     };
-    // Counted from the request and from every sign of life since: a redirect, the headers, each part of the body.
-    QTimer silence;
-    silence.setSingleShot(true);
-    // A coarse timer may fire a twentieth early: a download would then end before the limit it was given.
-    silence.setTimerType(Qt::PreciseTimer);
-    silence.setInterval(m_silenceLimit);
-    QObject::connect(&silence, &QTimer::timeout, &loop, [&] { refuse(silentHub(*reply, model, folder)); });
-    const auto heard = [&silence] { silence.start(); };
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, heard);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, heard);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, heard);
-    silence.start();
 
     // A body announced larger than any model is refused before any of it is stored.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop,

@@ -306,10 +306,14 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
     const Result<PathForTextReaders> audio = PathForTextReaders::of(audioPath);
     if (!audio)
         return std::unexpected(audio.error());
+    // The archive's models folder may be below a home whose name is not UTF-8.
+    const Result<PathForTextReaders> model = PathForTextReaders::of(configuration.modelPath);
+    if (!model)
+        return std::unexpected(model.error());
     CancellableProcess process;
-    const Result<qint32> status =
-        process.run(configuration.executablePath, arguments(audio->path(), *outputBase, WhisperOutputFormat::json),
-                    environment(), stopToken);
+    const Result<qint32> status = process.run(
+        configuration.executablePath, arguments(model->path(), audio->path(), *outputBase, WhisperOutputFormat::json),
+        environment(), stopToken);
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
@@ -322,12 +326,13 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
     return WhisperJSONTranscriptParser::parse(*contents);
 }
 
-QStringList WhisperCommandTranscriptionService::arguments(const QString &audioPath, const QString &outputBasePath,
+QStringList WhisperCommandTranscriptionService::arguments(const QString &modelPath, const QString &audioPath,
+                                                          const QString &outputBasePath,
                                                           WhisperOutputFormat outputFormat) const
 {
     return {
         QStringLiteral("-m"),
-        QFileInfo(configuration.modelPath).absoluteFilePath(),
+        QFileInfo(modelPath).absoluteFilePath(),
         QStringLiteral("-f"),
         QFileInfo(audioPath).absoluteFilePath(),
         QStringLiteral("-l"),

@@ -77,7 +77,8 @@ private:
     Result<WhisperParsedTranscript> transcribePreparedAudio(const QString &audioPath, const ProgressCallback &progress,
                                                             std::stop_token stopToken) const;
 
-    QStringList arguments(const QString &audioPath, const QString &outputBasePath,
+    // The model as the tool is to find it (the configured one, or a link to it for a path that is not UTF-8).
+    QStringList arguments(const QString &modelPath, const QString &audioPath, const QString &outputBasePath,
                           WhisperOutputFormat outputFormat) const;
 
     QProcessEnvironment environment() const { return whisperToolEnvironment(configuration); }

@@ -46,6 +46,11 @@ WhisperModel WhisperProvisioner::selectedModel() const
     return WhisperResourceResolver::selectedModel(m_settingsStore->settings());
 }
 
+QString WhisperProvisioner::settingsFileName() const
+{
+    return m_settingsStore->settings().fileName();
+}
+
 TranscriptionLanguage WhisperProvisioner::selectedLanguage() const
 {
     return fromStoredName<TranscriptionLanguage>(m_settingsStore->settings().value(languageKey).toString())

@@ -61,6 +61,10 @@ public:
     // The stored language; English when none or an unknown one is stored.
     TranscriptionLanguage selectedLanguage() const;
 
+    // The choices and the configuration are put in the settings without writing their file; the caller writes it
+    // (`writeSettingsFile`) off the main thread and tells the user when it cannot be written.
+    QString settingsFileName() const;
+
     std::set<WhisperModel> installedModels() const;
 
     // The automatic queue resolves each item's configuration with it anew, without storing any choice.

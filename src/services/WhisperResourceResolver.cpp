@@ -1,6 +1,7 @@
 #include "services/WhisperResourceResolver.h"
 
 #include "platform/ApplicationSupport.h"
+#include "platform/FileIdentity.h"
 #include "services/WhisperSettingsStore.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ bool isExecutableFile(const QString &path)
 
 bool exists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && pathExists(path);
 }
 
 QString lastPathComponent(const QString &path)
@@ -95,7 +96,7 @@ QString WhisperResourceResolver::modelDirectoryURL()
 
 QStringList WhisperResourceResolver::modelCandidateURLs(WhisperModel model)
 {
-    const QDir home(QDir::homePath());
+    const QDir home(homeFolder());
     return {
         QDir(modelDirectoryURL()).filePath(fileName(model)),
         QDir(legacyModelDirectoryURL()).filePath(legacyFileName(model)),
@@ -105,7 +106,7 @@ QStringList WhisperResourceResolver::modelCandidateURLs(WhisperModel model)
 
 QString WhisperResourceResolver::legacyModelDirectoryURL()
 {
-    return QDir(QDir::homePath()).filePath(QStringLiteral("Library/Application Support/Quorvane/Models"));
+    return QDir(homeFolder()).filePath(QStringLiteral("Library/Application Support/Quorvane/Models"));
 }
 
 WhisperModel WhisperResourceResolver::selectedModel(const QSettings &settings)

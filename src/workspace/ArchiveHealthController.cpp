@@ -91,16 +91,25 @@ quint64 ArchiveHealthController::beginRefresh()
 void ArchiveHealthController::refreshInBackground()
 {
     const quint64 generation = beginRefresh();
+    m_isRefreshingQuietly = false;
     const std::stop_source task;
     m_refreshTask = task;
     runRefresh(generation, task.get_token());
+}
+
+void ArchiveHealthController::refreshQuietlyInBackground()
+{
+    refreshInBackground();
+    m_isRefreshingQuietly = true;
 }
 
 QCoro::Task<> ArchiveHealthController::refresh()
 {
     // The running background refresh is cancelled but keeps its handle; this one is awaited by its caller.
     // A token that is never stopped: only a newer generation drops this refresh's outcome.
-    QCoro::Task<> refreshing = runRefresh(beginRefresh(), std::stop_token());
+    const quint64 generation = beginRefresh();
+    m_isRefreshingQuietly = false;
+    QCoro::Task<> refreshing = runRefresh(generation, std::stop_token());
     co_await refreshing;
 }
 
@@ -132,8 +141,8 @@ void ArchiveHealthController::applyRefresh(const Result<std::optional<ArchiveHea
     }
     if (*result)
         m_snapshot.set(**result);
-    // A transcript opened from an archive list keeps its own status line.
-    if (m_showsOpenedTranscript())
+    // A transcript opened from an archive list keeps its own status line, and so does the change that asked.
+    if (m_showsOpenedTranscript() || m_isRefreshingQuietly)
         return;
     m_statusAlerts.setStatusText(statusText());
 }

@@ -47,6 +47,9 @@ public:
     void setWrittenBeforeInspecting(std::function<QFuture<void>()> written) { m_written = std::move(written); }
 
     void refreshInBackground();
+    // The same after a change made outside the health screen (media relinked): the status line keeps what that
+    // change said.
+    void refreshQuietlyInBackground();
     // Takes over from the background refresh, which is dropped, and returns once this one's outcome is applied.
     QCoro::Task<> refresh();
     // Shows the item's first reachable media file in the file manager.
@@ -73,4 +76,6 @@ private:
     Observed<ArchiveHealthController, bool> m_isRefreshing{this, &ArchiveHealthController::isRefreshingChanged};
     std::optional<std::stop_source> m_refreshTask;
     quint64 m_refreshGeneration = 0;
+    // The newest refresh leaves the status line alone.
+    bool m_isRefreshingQuietly = false;
 };

@@ -38,6 +38,17 @@ SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
     return {.count = count.value_or(0), .hasSample = sample && sample->has_value(), .counted = counted};
 }
 
+// A first start's build reads every transcript of the archive, minutes for a large one: a search that waits for it
+// says how far it is.
+QString waitingForIndexText(const std::optional<TranscriptSearchIndex::ComparingProgress> &progress)
+{
+    if (!progress || progress->listed == 0)
+        return QStringLiteral("Waiting for the search index…");
+    return QStringLiteral("Waiting for the search index: %1 of %2 transcripts indexed")
+        .arg(progress->compared)
+        .arg(progress->listed);
+}
+
 // A query of blanks alone asks for nothing.
 bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID)
 {
@@ -71,11 +82,13 @@ ArchiveSearchController::~ArchiveSearchController()
 
 QString ArchiveSearchController::archiveSearchStatusText() const
 {
-    // A search that waits for the index's build has found nothing yet: the archive is described meanwhile.
-    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && !m_archiveSearchAwaitingIndex) {
+    // A search that waits for the index's build has found nothing yet: it says what it waits for.
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && m_archiveSearchAwaitingIndex)
+        return waitingForIndexText(m_store.search().searchIndexBuildProgress());
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get())) {
         const qsizetype found = m_archiveSearchResults.get().size();
         if (found == 0)
-            return QStringLiteral("No saved transcripts found");
+            return noTranscriptsFoundText;
         return countedNoun(found, QStringLiteral("saved transcript")) + QStringLiteral(" found");
     }
     const std::optional<qsizetype> saved = m_savedTranscriptCount.get();
@@ -84,6 +97,12 @@ QString ArchiveSearchController::archiveSearchStatusText() const
     if (*saved == 0)
         return QStringLiteral("No saved transcripts yet");
     return countedNoun(*saved, QStringLiteral("saved transcript")) + QStringLiteral(" available");
+}
+
+bool ArchiveSearchController::foundNothing() const
+{
+    return isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && !isSearching()
+        && !m_archiveSearchAwaitingIndex && m_archiveSearchResults.get().isEmpty();
 }
 
 void ArchiveSearchController::refreshSavedTranscriptCountInBackground()
@@ -176,6 +195,7 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     m_archiveSearchCompletion.request_stop();
     m_archiveSearchCompletion = std::stop_source();
     const quint64 generation = ++m_archiveSearchGeneration;
+    emit isSearchingChanged();
     // A first start's build reads every transcript, minutes in a large archive, with the index's lock held: the
     // search runs when it is done, rather than the window's thread waiting for it.
     if (m_store.search().isSearchIndexBuilding()) {
@@ -183,6 +203,8 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
         m_archiveSearchSelectionIndex.set(std::nullopt);
         const bool polling = m_archiveSearchAwaitingIndex.has_value();
         m_archiveSearchAwaitingIndex = updatingStatus || m_archiveSearchAwaitingIndex.value_or(false);
+        if (*m_archiveSearchAwaitingIndex)
+            m_statusAlerts.setStatusText(archiveSearchStatusText());
         if (!polling)
             searchOnceIndexIsBuilt();
         return;
@@ -241,6 +263,7 @@ QCoro::Task<> ArchiveSearchController::startArchiveSearch(quint64 generation, bo
     if (!self || generation != m_archiveSearchGeneration)
         co_return;
     m_firstHitsShownGeneration = generation;
+    emit isSearchingChanged();
     if (!search) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
@@ -314,6 +337,8 @@ void ArchiveSearchController::searchOnceIndexIsBuilt()
         refreshArchiveSearch(*m_archiveSearchAwaitingIndex);
         return;
     }
+    if (*m_archiveSearchAwaitingIndex)
+        m_statusAlerts.setStatusText(archiveSearchStatusText());
     // Soon enough after the build that the hits seem to follow it, seldom enough to cost the window nothing.
     constexpr int pollInterval = 100;
     QTimer::singleShot(pollInterval, this, [this] { searchOnceIndexIsBuilt(); });
@@ -416,6 +441,7 @@ void ArchiveSearchController::clearArchiveSearch()
     m_archiveSearchAwaitingIndex.reset();
     m_archiveSearchCompletion.request_stop();
     m_firstHitsShownGeneration = ++m_archiveSearchGeneration;
+    emit isSearchingChanged();
     m_openSelectedOnceSearched = false;
     m_archiveSearchQuery.set(QString());
     m_archiveSearchPersonID.set(std::nullopt);

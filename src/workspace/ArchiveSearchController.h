@@ -36,6 +36,7 @@ class ArchiveSearchController : public QObject {
 public:
     // What the archive's count reads as while it is not known yet.
     static inline const QString countingSavedTranscriptsText = QStringLiteral("Counting saved transcripts…");
+    static inline const QString noTranscriptsFoundText = QStringLiteral("No saved transcripts found");
 
     // What the workspace keeps around the search: which archive screen shows, the shown transcript, and the
     // supporting file the inspector highlights. An opened hit takes the place of all three.
@@ -76,7 +77,8 @@ public:
     void setHasSampleArchive(bool saved) { m_hasSampleArchive.set(saved); }
 
     // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...; "Counting saved
-    // transcripts…" until the first count arrives. A search that waits for the index's build reads as no search.
+    // transcripts…" until the first count arrives; "Waiting for the search index: 120 of 10000 transcripts indexed"
+    // for a search that waits for the index's build.
     QString archiveSearchStatusText() const;
 
     // Both count on a worker: a count of an index never compared with the archive reads the whole archive. The
@@ -93,6 +95,8 @@ public:
     // for the writes of what was just typed and for a count after the stored files changed, then reads its first
     // hits on a worker.
     bool isSearching() const { return m_firstHitsShownGeneration != m_archiveSearchGeneration; }
+    // A search for words or a person is done and found no transcript.
+    bool foundNothing() const;
     void moveArchiveSearchSelection(qsizetype step);
     // Both show the transcript once its file has been read in the background; the task ends when it is shown,
     // or when the open was given up. Asked for while the search's first hits are still read (a query typed and
@@ -109,6 +113,8 @@ signals:
     void savedTranscriptCountChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
+    // A search started, or its first hits were shown.
+    void isSearchingChanged();
 
 private:
     // Shows what a count found, unless a later count is shown already.

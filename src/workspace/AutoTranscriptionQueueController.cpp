@@ -8,6 +8,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -226,15 +227,17 @@ void AutoTranscriptionQueueController::setWatchedRootImportMode(WatchedRootImpor
                                                                 TranscriptionLanguage language, const QString &sourceID)
 {
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    bool saved = true;
     if (const auto found = std::ranges::find(sources, sourceID, &RecordingSource::id); found != sources.end()) {
         RecordingSource changed = *found;
         changed.importMode = mode;
         changed.transcriptionModel = model;
         changed.transcriptionLanguage = language;
-        m_collaborators.sourceStore.update(changed);
+        saved = m_watching.takeSourceWrite(m_collaborators.sourceStore.update(changed));
     }
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
-    const QString notice = mode == WatchedRootImportMode::inboxOnly
+    const QString notice = !saved ? UnsavedWrites::settingsNotSavedStatus
+        : mode == WatchedRootImportMode::inboxOnly
         ? QStringLiteral("New stable recordings will be added to the inbox only.")
         : QStringLiteral("New stable recordings will be queued for local transcription with ") + title(model)
             + QStringLiteral(" in ") + title(language) + QLatin1Char('.');

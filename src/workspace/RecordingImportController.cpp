@@ -7,6 +7,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -76,19 +77,29 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
     const quint64 generation = recordings.listGeneration();
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    // Until the list applies, the window says the folders are being read rather than that there are none.
+    const bool readsFolders = !sources.isEmpty();
+    if (readsFolders)
+        recordings.beginLoadingRecordings();
     QFuture<Result<RecordingsController::RememberedList>> parse =
         recordings.readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
     Result<RecordingsController::RememberedList> parsed = co_await takeResult(parse);
-    if (!self || task.stop_requested() || generation != recordings.listGeneration())
+    if (!self)
         co_return;
-    // The list shown stays.
-    if (!parsed) {
-        m_controllers.statusAlerts.addErrorMessage(parsed.error().message);
-        co_return;
+    const bool isCurrent = !task.stop_requested() && generation == recordings.listGeneration();
+    if (isCurrent) {
+        if (parsed) {
+            recordings.setRecordingSources(sources);
+            applyRememberedRecordings(parsed->listed, selectSingleRecording, parsed->statuses);
+        } else {
+            // The list shown stays.
+            m_controllers.statusAlerts.addErrorMessage(parsed.error().message);
+        }
     }
-
-    recordings.setRecordingSources(sources);
-    applyRememberedRecordings(parsed->listed, selectSingleRecording, parsed->statuses);
+    if (readsFolders)
+        recordings.endLoadingRecordings();
+    if (!isCurrent || !parsed)
+        co_return;
     releaseInBackground(std::move(*parsed));
     m_controllers.watching.restartIfNeeded();
     // Whoever awaits the load then finds the index holding what the list shows.
@@ -228,7 +239,17 @@ QCoro::Task<> RecordingImportController::importFolder(QString folderPath, quint6
     if (task.stop_requested() || generation != recordings.listGeneration())
         co_return;
 
-    m_collaborators.sourceStore.add(folderPath);
+    // Written on a worker: the settings file holds every recording the watched folders know.
+    QFuture<VoidResult> adding = runInBackground(
+        BackgroundPriority::userInitiated,
+        [store = m_collaborators.sourceStore, folderPath]() mutable { return store.add(folderPath); });
+    const VoidResult added = co_await takeResult(adding);
+    if (!self)
+        co_return;
+    // The folder is listed all the same: the change stays in effect while it waits to be written.
+    const bool saved = m_controllers.watching.takeSourceWrite(added);
+    if (task.stop_requested() || generation != recordings.listGeneration())
+        co_return;
     // The folder was parsed a moment ago; the reload takes that parse instead of reading every meeting and
     // media file of it a second time.
     QHash<QString, QList<MeetingRecording>> alreadyParsed;
@@ -238,6 +259,9 @@ QCoro::Task<> RecordingImportController::importFolder(QString folderPath, quint6
         co_return;
     recordings.setImporting(false);
     m_importTask.reset();
+    // What the list found is not announced as if the folder were remembered.
+    if (!saved)
+        m_controllers.statusAlerts.setStatusText(UnsavedWrites::settingsNotSavedStatus);
 }
 
 void RecordingImportController::forgetRecordingSources()
@@ -249,7 +273,7 @@ void RecordingImportController::forgetRecordingSources()
     m_importTask.reset();
     recordings.setImporting(false);
 
-    m_collaborators.sourceStore.removeAll();
+    const bool saved = m_controllers.watching.takeSourceWrite(m_collaborators.sourceStore.removeAll());
     m_controllers.watching.forgetFolders();
     recordings.setRecordingSources({});
     m_controllers.intake.cancel();
@@ -264,6 +288,7 @@ void RecordingImportController::forgetRecordingSources()
     m_controllers.shown.setTranscript(std::nullopt);
     m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
     m_controllers.navigation.setSidebarVisible(!choices.isEmpty());
-    m_controllers.statusAlerts.setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")
-                                                               : recordings.recordingChoicesStatusText());
+    m_controllers.statusAlerts.setStatusText(!saved              ? UnsavedWrites::settingsNotSavedStatus
+                                             : choices.isEmpty() ? QStringLiteral("No recording loaded")
+                                                                 : recordings.recordingChoicesStatusText());
 }

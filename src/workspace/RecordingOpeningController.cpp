@@ -15,6 +15,8 @@
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 RecordingOpeningController::RecordingOpeningController(Collaborators collaborators, Controllers controllers,
@@ -35,6 +37,21 @@ struct RecordingOpeningController::ReadRecording {
 };
 
 void RecordingOpeningController::selectRecording(const MeetingRecording &chosen, std::function<void()> whenShown)
+{
+    // Opening the open recording again leaves nothing: its unsaved edits are what it shows.
+    const std::optional<MeetingRecording> &open = m_controllers.recordings.recording();
+    if (open && open->recordingID() == chosen.recordingID()) {
+        openRecording(chosen, std::move(whenShown));
+        return;
+    }
+    m_controllers.navigation.whenShownTranscriptMayBeLeft(
+        [self = QPointer(this), recording = chosen, whenShown = std::move(whenShown)] {
+            if (self)
+                self->openRecording(recording, whenShown);
+        });
+}
+
+void RecordingOpeningController::openRecording(const MeetingRecording &chosen, std::function<void()> whenShown)
 {
     // A copy: the caller's reference may point into state that opening replaces.
     const MeetingRecording recording = chosen;
@@ -153,7 +170,9 @@ void RecordingOpeningController::showSample(const MeetingRecording &recording,
         showUnreadableTranscript(recording, true, sample.error());
         return;
     }
-    m_controllers.shown.setTranscript(*sample);
+    const std::optional<TranscriptDocument> unsaved =
+        *sample ? m_controllers.session.unsavedVersion(**sample, std::nullopt) : std::nullopt;
+    m_controllers.shown.setTranscript(unsaved ? unsaved : *sample);
     // The sample's status lives in memory only: it never gets an entry in the recording index here.
     const bool found = sample->has_value();
     m_controllers.recordings.showUnstoredStatus(
@@ -186,6 +205,14 @@ void RecordingOpeningController::showRead(const MeetingRecording &recording, Rea
     }
 
     TranscriptFileStore::ReadTranscript &loaded = **read.transcript;
+    // Edits of it that could not be written are shown in place of the file that lacks them, and written from there.
+    if (std::optional<TranscriptDocument> unsaved = m_controllers.session.unsavedVersion(loaded.transcript, recording)) {
+        m_controllers.shown.setTranscript(std::move(*unsaved));
+        m_controllers.intake.clearCandidates();
+        statusAlerts.setStatusText(QStringLiteral("Saved transcript loaded · edits not saved yet"));
+        m_controllers.review.prepareReviewPlayback();
+        return;
+    }
     const bool refreshed = refreshSourceArtifacts(loaded.transcript, read.freshArtifacts, now);
     m_controllers.session.adoptParsedBody(std::move(read.parsedBody));
     m_controllers.shown.setTranscript(loaded.transcript);

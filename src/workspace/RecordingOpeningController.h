@@ -54,7 +54,8 @@ public:
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);
 
     // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
-    // another recording was opened meanwhile.
+    // another recording was opened meanwhile. Leaving a shown transcript whose edits could not be written waits for
+    // them, or for the user's word (see `WorkspaceNavigationController::whenShownTranscriptMayBeLeft`).
     void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {});
     // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
     // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the
@@ -73,6 +74,7 @@ signals:
 private:
     struct ReadRecording;
 
+    void openRecording(const MeetingRecording &recording, std::function<void()> whenShown);
     // Reads the recording's transcript once the writes it may have to wait for are over, and shows it.
     void readAndShow(const MeetingRecording &recording, const QFuture<void> &written,
                      const std::function<void()> &whenShown);

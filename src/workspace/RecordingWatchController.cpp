@@ -4,6 +4,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
 
@@ -140,11 +141,13 @@ Discoveries recordDiscoveries(const RecordingIndexStore &recordingIndex, const Q
 } // namespace
 
 RecordingWatchController::RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                                                   StatusAlertsController &statusAlerts, QObject *parent)
+                                                   StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                                                   QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
 {
     Q_ASSERT(m_collaborators.notificationService);
     m_sourceWrites.setMaxThreadCount(1);
@@ -324,15 +327,16 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
         stored.lastScanAt = now;
         stored.lastError = failure;
     });
-    const Result<std::optional<RecordingSource>> written = co_await writing;
-    if (!self || task.stop_requested())
+    const Result<RecordingSourceStore::Change> written = co_await takeResult(writing);
+    if (!self)
         co_return std::nullopt;
-    if (!written)
-        m_statusAlerts.addErrorMessage(written.error().message);
-    // Forgotten while its record was written, or not written.
-    if (!written || !*written)
+    takeSourceChange(written);
+    if (task.stop_requested())
+        co_return std::nullopt;
+    // Forgotten while its record was written, or the change failed.
+    if (!written || !written->source)
         co_return std::move(scanned->recordings);
-    const RecordingSource &stored = **written;
+    const RecordingSource &stored = *written->source;
 
     if (discoveries.recorded.isEmpty())
         co_return std::move(scanned->recordings);
@@ -368,12 +372,27 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
         stored.lastScanAt = at;
         stored.lastError = error;
     });
-    const Result<std::optional<RecordingSource>> written = co_await writing;
-    if (self && !written)
-        m_statusAlerts.addErrorMessage(written.error().message);
+    const Result<RecordingSourceStore::Change> written = co_await takeResult(writing);
+    if (self)
+        takeSourceChange(written);
 }
 
-QFuture<Result<std::optional<RecordingSource>>>
+bool RecordingWatchController::takeSourceWrite(const VoidResult &saved)
+{
+    m_unsavedWrites.takeSettingsWrite(m_collaborators.sourceStore.settingsFileName(), saved);
+    return saved.has_value();
+}
+
+bool RecordingWatchController::takeSourceChange(const Result<RecordingSourceStore::Change> &change)
+{
+    if (!change) {
+        m_statusAlerts.addErrorMessage(change.error().message);
+        return false;
+    }
+    return takeSourceWrite(change->saved);
+}
+
+QFuture<Result<RecordingSourceStore::Change>>
 RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
 {
     return runOnThreads(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
@@ -443,16 +462,21 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
             current.lastError = baseline.error().message;
         }
     });
-    const Result<std::optional<RecordingSource>> stored = co_await storing;
+    const Result<RecordingSourceStore::Change> stored = co_await takeResult(storing);
+    if (!self)
+        co_return false;
+    const bool saved = takeSourceChange(stored);
     // The folders were forgotten while the switch was written: there is nothing left to announce.
-    if (!self || m_configurationGenerations.isEmpty())
+    if (m_configurationGenerations.isEmpty())
         co_return false;
-    if (!stored) {
-        m_statusAlerts.addErrorMessage(stored.error().message);
+    // A change that threw was told of, and may not have been made.
+    if (!stored)
         co_return false;
-    }
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
-    m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
+    // The switch works from now on, but is announced as done only once the settings hold it.
+    m_watchedRecordingNotice.set(!saved ? UnsavedWrites::settingsNotSavedStatus
+                                 : watching ? watchingOnNotice
+                                            : watchingOffNotice);
     co_return true;
 }
 
@@ -474,13 +498,14 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
     auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
-    const Result<std::optional<RecordingSource>> written = co_await writing;
+    const Result<RecordingSourceStore::Change> stored = co_await takeResult(writing);
     if (!self)
         co_return;
-    if (!written) {
-        m_statusAlerts.addErrorMessage(written.error().message);
+    const bool saved = takeSourceChange(stored);
+    if (!stored)
         co_return;
-    }
+    if (!saved)
+        notice = UnsavedWrites::settingsNotSavedStatus;
     m_watchedRecordingNotice.set(notice);
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_statusAlerts.setStatusText(notice);

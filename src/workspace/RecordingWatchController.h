@@ -30,6 +30,7 @@
 
 class RecordingsController;
 class StatusAlertsController;
+class UnsavedWrites;
 
 // The watched folders: a pass over them after each interval, which takes in the completed recordings that
 // appeared, announces them and reloads the recording list; and each folder's watch and notification switches.
@@ -50,7 +51,8 @@ public:
     };
 
     RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                             StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                             StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                             QObject *parent = nullptr);
     // Stops the loop; a pass that resumes later finds no controller and ends.
     ~RecordingWatchController() override;
 
@@ -67,6 +69,8 @@ public:
     // The list is reloaded by the caller.
     QCoro::Task<bool> storeWatching(bool watching, QString sourceID);
     QCoro::Task<> setWatchedRecordingNotifications(bool enabled, QString sourceID);
+    // Takes in whether a write of the folder records reached the settings file; whether it did.
+    bool takeSourceWrite(const VoidResult &saved);
 
 signals:
     void watchedRecordingNoticeChanged();
@@ -91,9 +95,12 @@ private:
     // Changes the folder's record as stored when the change runs, on the thread that writes the records: the
     // record of a folder of thousands of meetings is megabytes to encode and write. Changes run in the order
     // asked, so a switch flipped while a pass writes its outcome lands after it. The record as stored
-    // afterwards; none when the folder is no longer remembered; a failure when the work threw.
-    QFuture<Result<std::optional<RecordingSource>>> changeSource(const QString &sourceID,
-                                                                 std::function<void(RecordingSource &)> change);
+    // afterwards, with whether the settings file holds it; none when the folder is no longer remembered; a failure
+    // when the work threw.
+    QFuture<Result<RecordingSourceStore::Change>> changeSource(const QString &sourceID,
+                                                               std::function<void(RecordingSource &)> change);
+    // The same for a change of a folder's record, telling of a change that threw.
+    bool takeSourceChange(const Result<RecordingSourceStore::Change> &change);
     // One notification for the recordings a scan of the folder found, coalesced when there are several.
     QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
@@ -116,4 +123,5 @@ private:
     QThreadPool m_sourceWrites;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
+    UnsavedWrites &m_unsavedWrites;
 };

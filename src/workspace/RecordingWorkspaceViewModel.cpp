@@ -20,6 +20,7 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -50,6 +51,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     // Each controller is built on those built before it only; the few that ask one built later are wired below,
     // once every controller exists.
     m_statusAlerts = std::make_unique<StatusAlertsController>();
+    m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
+                                                      collaborators.unsavedWriteRetryInterval);
     m_recordings =
         std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider, *m_statusAlerts);
     m_watching = std::make_unique<RecordingWatchController>(
@@ -62,11 +65,10 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .now = m_now,
             .interval = collaborators.watchInterval,
         },
-        *m_recordings, *m_statusAlerts);
+        *m_recordings, *m_statusAlerts, *m_unsavedWrites);
     m_shownTranscript = std::make_unique<ShownTranscriptController>();
-    m_transcriptSession = std::make_unique<TranscriptSessionController>(m_store.transcripts(), *m_shownTranscript,
-                                                                        *m_recordings,
-                                                                        *m_statusAlerts, m_now);
+    m_transcriptSession = std::make_unique<TranscriptSessionController>(
+        m_store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, m_now);
     m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
         ExistingTranscriptIntakeController::Collaborators{
             .importer = std::move(collaborators.existingTranscriptImporter),
@@ -94,7 +96,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
-        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts);
+        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts, *m_unsavedWrites);
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
@@ -113,6 +115,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .archiveHealth = *m_archiveHealth,
             .playback = *m_playbackController,
             .statusAlerts = *m_statusAlerts,
+            .unsavedWrites = *m_unsavedWrites,
         },
         collaborators.largestOpenedTranscriptSize);
     m_archiveSearch = std::make_unique<ArchiveSearchController>(

@@ -29,6 +29,7 @@ class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptSharingController;
 class TranscriptionController;
+class UnsavedWrites;
 class WorkspaceNavigationController;
 class WorkspacePlatformPort;
 struct WorkspaceCollaborators;
@@ -49,6 +50,7 @@ public:
 
     StatusAlertsController &statusAlerts() { return *m_statusAlerts; }
     const StatusAlertsController &statusAlerts() const { return *m_statusAlerts; }
+    UnsavedWrites &unsavedWrites() { return *m_unsavedWrites; }
     RecordingsController &recordings() { return *m_recordings; }
     const RecordingsController &recordings() const { return *m_recordings; }
     RecordingWatchController &watching() { return *m_watching; }
@@ -112,6 +114,7 @@ private:
     // In the order they are built: each is built on those above it only, and goes before them.
 
     std::unique_ptr<StatusAlertsController> m_statusAlerts;
+    std::unique_ptr<UnsavedWrites> m_unsavedWrites;
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<RecordingWatchController> m_watching;
     std::unique_ptr<ShownTranscriptController> m_shownTranscript;

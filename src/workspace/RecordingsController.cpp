@@ -47,6 +47,18 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
             &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
 }
 
+void RecordingsController::beginLoadingRecordings()
+{
+    ++m_recordingLoads;
+    m_isLoadingRecordings.set(true);
+}
+
+void RecordingsController::endLoadingRecordings()
+{
+    --m_recordingLoads;
+    m_isLoadingRecordings.set(m_recordingLoads > 0);
+}
+
 // ---- The recording list ----
 
 ListedRecordings RecordingsController::listedRecordings(

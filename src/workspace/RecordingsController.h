@@ -47,6 +47,9 @@ public:
     const std::optional<MeetingRecording> &recording() const { return m_recording.get(); }
     const QList<MeetingRecording> &recordingChoices() const { return m_recordingChoices.get(); }
     bool isImporting() const { return m_isImporting.get(); }
+    // Whether remembered folders are being read for the list, as at every start: the list they give is on its
+    // way, whatever the list holds meanwhile.
+    bool isLoadingRecordings() const { return m_isLoadingRecordings.get(); }
     const QList<RecordingSource> &recordingSources() const { return m_recordingSources.get(); }
     const QHash<QString, RecordingStatus> &recordingStatuses() const { return m_recordingStatuses.get(); }
     const QHash<QString, QString> &recordingStatusDetails() const { return m_recordingStatusDetails.get(); }
@@ -69,6 +72,9 @@ public:
     void setRecordingChoices(const QList<MeetingRecording> &choices);
     void setRecordingChoices(ListedRecordings listed);
     void setImporting(bool importing) { m_isImporting.set(importing); }
+    // Each load of the remembered folders, from its start until it has applied or dropped its list.
+    void beginLoadingRecordings();
+    void endLoadingRecordings();
     void setRecordingSources(QList<RecordingSource> sources) { m_recordingSources.set(std::move(sources)); }
     // The list's picker sets it.
     void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
@@ -176,6 +182,7 @@ signals:
     void recordingChanged();
     void recordingChoicesChanged();
     void isImportingChanged();
+    void isLoadingRecordingsChanged();
     void recordingSourcesChanged();
     void recordingStatusesChanged();
     void recordingStatusDetailsChanged();
@@ -238,6 +245,8 @@ private:
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};
     QList<ListedRecordingKey> m_recordingChoiceKeys;
     Property<bool> m_isImporting{this, &RecordingsController::isImportingChanged};
+    int m_recordingLoads = 0;
+    Property<bool> m_isLoadingRecordings{this, &RecordingsController::isLoadingRecordingsChanged};
     Property<QList<RecordingSource>> m_recordingSources{this, &RecordingsController::recordingSourcesChanged};
     Property<QHash<QString, RecordingStatus>> m_recordingStatuses{this,
                                                                   &RecordingsController::recordingStatusesChanged};

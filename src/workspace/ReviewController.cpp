@@ -212,7 +212,7 @@ bool ReviewController::relinkActiveReviewMedia(const QString &filePath)
         [this, id = active->id] {
             selectReviewSource(id, std::nullopt);
             m_statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
-            m_archiveHealth.refreshInBackground();
+            m_archiveHealth.refreshQuietlyInBackground();
         },
         [this, before, relinked] {
             if (m_shown.transcript() == relinked)

@@ -69,6 +69,8 @@ public:
     // asked for so far is over and its outcome handled (at once when none is). A worker that reads what these
     // writes may change waits for it there, and the window's thread goes on.
     QFuture<void> whenWritten();
+    // Whether no write runs or waits.
+    bool isIdle() const { return m_waiting.empty() && m_runningNumber == m_finishedNumber; }
 
 private:
     struct Waiting {

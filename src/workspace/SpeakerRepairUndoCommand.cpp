@@ -1,10 +1,15 @@
 #include "workspace/SpeakerRepairUndoCommand.h"
 
 SpeakerRepairUndoCommand::SpeakerRepairUndoCommand(SpeakerEdit edit, Revert revert, const QString &actionName)
-    : QUndoCommand(actionName)
+    : TranscriptUndoCommand(actionName)
     , m_edit(std::move(edit))
     , m_revert(std::move(revert))
 {
+}
+
+bool SpeakerRepairUndoCommand::edits(const TranscriptDocument &transcript) const
+{
+    return transcript.recordingFolderPath == m_edit.before.recordingFolderPath && transcript.origin == m_edit.before.origin;
 }
 
 void SpeakerRepairUndoCommand::undo()

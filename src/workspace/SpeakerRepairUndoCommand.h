@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/TranscriptDocument.h"
+#include "workspace/TranscriptUndoCommand.h"
 
 #include <QString>
-#include <QUndoCommand>
 
 #include <functional>
 #include <optional>
@@ -23,7 +23,7 @@ struct SpeakerEdit {
 // the edit, redoing reverts the undo. When a revert is refused (another transcript is shown, or the
 // transcript changed since) the command makes itself obsolete, and the stack drops it: no redo is offered
 // for an undo that did nothing.
-class SpeakerRepairUndoCommand final : public QUndoCommand {
+class SpeakerRepairUndoCommand final : public TranscriptUndoCommand {
 public:
     // Puts `edit.before` back over `edit.after` and returns the inverse edit; none when it was refused.
     // `undoing` tells an undo from a redo.
@@ -31,6 +31,7 @@ public:
 
     SpeakerRepairUndoCommand(SpeakerEdit edit, Revert revert, const QString &actionName);
 
+    bool edits(const TranscriptDocument &transcript) const override;
     void undo() override;
     void redo() override;
 

@@ -3,18 +3,28 @@
 #include "models/NaturalSort.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
+#include "workspace/UnsavedWrites.h"
 
 TranscriptSessionController::TranscriptSessionController(TranscriptFileStore store, ShownTranscriptController &shown,
                                                          RecordingsController &recordings,
                                                          StatusAlertsController &statusAlerts,
-                                                         std::function<QDateTime()> now, QObject *parent)
+                                                         UnsavedWrites &unsavedWrites, std::function<QDateTime()> now,
+                                                         QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_shown(shown)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
     , m_now(std::move(now))
+    , m_unsavedWrites(unsavedWrites)
 {
+    // Leaving waits for the writes of shown transcripts still running: one may yet fail and be kept.
+    m_unsavedWrites.setWritesInFlight([this] { return isWriting(); }, [this] { return typedTextWritten(); });
+}
+
+TranscriptSessionController::~TranscriptSessionController()
+{
+    m_unsavedWrites.setWritesInFlight({}, {});
 }
 
 QList<TranscriptBlock> TranscriptSessionController::transcriptBlocks() const

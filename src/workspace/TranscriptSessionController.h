@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -28,10 +30,14 @@ class QUndoStack;
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
+class UnsavedWrites;
 
 // Everything done in place to the transcript the window shows: typing, splitting a turn, renaming, reassigning
 // and merging speakers, each saved where the transcript belongs, and the values the editor derives from it.
 // The transcript itself and its selected turns are the shown transcript's, which this changes.
+//
+// An edit whose write failed is kept with the unsaved writes, as the document it left, until a write of its file
+// succeeds: the next edit's, or one the unsaved writes ask for again.
 class TranscriptSessionController : public QObject {
     Q_OBJECT
 
@@ -49,7 +55,9 @@ public:
 
     TranscriptSessionController(TranscriptFileStore store, ShownTranscriptController &shown,
                                 RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                                std::function<QDateTime()> now, QObject *parent = nullptr);
+                                UnsavedWrites &unsavedWrites, std::function<QDateTime()> now,
+                                QObject *parent = nullptr);
+    ~TranscriptSessionController() override;
     // The people catalog is built on this controller, so it answers only once the workspace has wired it here;
     // until then the shown transcript links no one.
     void setLinkedPeople(LinkedPeople linkedPeople) { m_linkedPeople = std::move(linkedPeople); }
@@ -96,12 +104,22 @@ public:
     void writeInOrder(SerialFileWriter::Write write);
     using WriteOutcome = std::function<void(const Result<QString> &written)>;
     // Writes the transcript where the shown one belongs, as `writeInOrder` does; `outcome` gets what the write
-    // gave.
+    // gave. The write holds an edit of the user's: when it fails, it is kept unwritten.
     void writeShownTranscriptInOrder(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
                                      WriteOutcome outcome);
     // The included sample is being reset or removed: what is typed into it from then on is not written, or it
-    // would land over the fresh sample, or bring a removed one's file back. The reset or removal ends it.
-    void setSampleBeingReplaced(bool replaced) { m_sampleBeingReplaced = replaced; }
+    // would land over the fresh sample, or bring a removed one's file back; edits of it kept unwritten go too. The
+    // reset or removal ends it.
+    void setSampleBeingReplaced(bool replaced);
+    // Whether a write of a shown transcript runs or waits.
+    bool isWriting() const { return !m_typedTextWriter.isIdle(); }
+    // The document with the edits kept unwritten for the file a transcript read from disk came from, when there are
+    // any: opening it again shows what the user typed, not the file that lacks it.
+    std::optional<TranscriptDocument> unsavedVersion(const TranscriptDocument &read,
+                                                     const std::optional<MeetingRecording> &recording) const;
+    // A new transcript was written in place of the recording's, as a transcription run does: edits of the one it
+    // replaced that were kept unwritten would otherwise be written over it.
+    void forgetUnsavedEdits(const MeetingRecording &recording);
     void updateTranscriptBody(const QString &body);
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
     // Registers "Split Turn" on the stack given.
@@ -166,13 +184,28 @@ private:
                                = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
-    // The write of the transcript where the shown one belongs, handing its outcome on.
+    // Whether a failed write is kept: an edit of the user's is, a transcript that opening brought up to date is
+    // written again at its next opening.
+    enum class WriteOrigin { edit, opening };
+    // The write of the transcript where the shown one belongs, handing its outcome on once the unsaved edits took
+    // it in.
     SerialFileWriter::Write shownTranscriptWrite(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
-                                                 WriteOutcome outcome) const;
+                                                 WriteOutcome outcome, WriteOrigin origin = WriteOrigin::edit);
     // Names the file that `writeShownTranscript` writes for the transcript and recording, for the writer to tell
-    // writes of the same file.
+    // writes of the same file: the same document at the same place.
     static QString shownTranscriptFile(const TranscriptDocument &transcript,
                                        const std::optional<MeetingRecording> &recording);
+    // Names the place `writeShownTranscript` writes to, whichever document: what unsaved edits are kept under.
+    static QString transcriptPlace(const TranscriptDocument &transcript, const std::optional<MeetingRecording> &recording);
+    static QString recordingPlace(const MeetingRecording &recording);
+    static inline const QString samplePlace = QStringLiteral("sample");
+    // Keeps a failed write of an edit, and forgets what a write that succeeded made moot.
+    void takeWriteOutcome(const QString &place, const TranscriptDocument &transcript,
+                          const std::optional<MeetingRecording> &recording, const Result<QString> &written,
+                          WriteOrigin origin);
+    // Writes the edits kept for the place again: the shown transcript when it is the one kept, as it holds
+    // everything typed since. A failure is kept quietly, as the user was told at the first.
+    QCoro::Task<> rewriteUnsavedEdits(QString place);
     // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
     // typed text; false when it did nothing.
     bool revertTypedText(const TypedTurnText &change, bool undoing);
@@ -192,6 +225,14 @@ private:
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
     bool m_sampleBeingReplaced = false;
+
+    UnsavedWrites &m_unsavedWrites;
+    // The edits whose write failed, as the documents they left, by the place they belong.
+    struct UnsavedEdits {
+        TranscriptDocument transcript;
+        std::optional<MeetingRecording> recording;
+    };
+    QHash<QString, UnsavedEdits> m_unsavedEdits;
 
     // Declared last, so that at quit it finishes the last typed text's write first.
     SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};

@@ -128,28 +128,42 @@ void TranscriptSessionController::writeShownTranscriptInOrder(TranscriptDocument
 
 SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(TranscriptDocument transcript,
                                                                           std::optional<MeetingRecording> recording,
-                                                                          WriteOutcome outcome) const
+                                                                          WriteOutcome outcome, WriteOrigin origin)
 {
     if (transcript.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
         return SerialFileWriter::Write([] {}, [](const VoidResult &) {});
     return SerialFileWriter::Write(
-        [store = m_store, transcript = std::move(transcript), recording = std::move(recording)] {
-            return writeShownTranscript(store, transcript, recording);
-        },
-        std::move(outcome));
+        [store = m_store, transcript, recording] { return writeShownTranscript(store, transcript, recording); },
+        // Run by the writer, which goes first when this controller goes. A write that threw is kept as one that
+        // failed, so the edits stay to be written again.
+        [this, transcript, recording, outcome = std::move(outcome), origin](const Result<QString> &written) {
+            takeWriteOutcome(transcriptPlace(transcript, recording), transcript, recording, written, origin);
+            outcome(written);
+        });
+}
+
+QString TranscriptSessionController::transcriptPlace(const TranscriptDocument &transcript,
+                                                     const std::optional<MeetingRecording> &recording)
+{
+    // As `writeShownTranscript` chooses the file.
+    if (transcript.origin == TranscriptDocument::Origin::sample)
+        return samplePlace;
+    if (recording)
+        return recordingPlace(*recording);
+    return QStringLiteral("saved ") + transcript.recordingFolderPath;
+}
+
+QString TranscriptSessionController::recordingPlace(const MeetingRecording &recording)
+{
+    return QStringLiteral("recording ") + recording.recordingID();
 }
 
 QString TranscriptSessionController::shownTranscriptFile(const TranscriptDocument &transcript,
                                                          const std::optional<MeetingRecording> &recording)
 {
-    // As `writeShownTranscript` chooses the file, and of the same document: a later write with the same name
-    // holds everything an earlier one did.
-    const QString document = QStringLiteral(" created ") + transcript.createdAt.toString(Qt::ISODateWithMs);
-    if (transcript.origin == TranscriptDocument::Origin::sample)
-        return QStringLiteral("sample") + document;
-    if (recording)
-        return QStringLiteral("recording ") + recording->recordingID() + document;
-    return QStringLiteral("saved ") + transcript.recordingFolderPath + document;
+    // Of the same document: a later write with the same name holds everything an earlier one did.
+    return transcriptPlace(transcript, recording) + QStringLiteral(" created ")
+        + transcript.createdAt.toString(Qt::ISODateWithMs);
 }
 
 void TranscriptSessionController::updateTranscriptBody(const QString &body)

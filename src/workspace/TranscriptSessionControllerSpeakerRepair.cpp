@@ -3,6 +3,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
 #include <QUndoStack>
@@ -62,7 +63,8 @@ void TranscriptSessionController::reportTranscriptSave(const Result<QString> &wr
                                                        const QString &status)
 {
     if (!written) {
-        m_statusAlerts.reportFailure(written.error().message, QStringLiteral("Save failed"));
+        m_statusAlerts.reportFailure(written.error().message + QStringLiteral("\n\n") + UnsavedWrites::keptNotice,
+                                     QStringLiteral("Save failed"));
         return;
     }
     // Rewriting an index entry that already says so would double the cost of each keystroke's save.
@@ -78,14 +80,15 @@ void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument trans
 {
     // What typing writes next holds this transcript too, so it may take this write's place.
     const QString file = shownTranscriptFile(transcript, recording);
-    m_typedTextWriter.schedule(file, shownTranscriptWrite(std::move(transcript), std::move(recording),
-                                                          [this, failureStatus](const Result<QString> &written) {
-                                                              if (written)
-                                                                  emit transcriptWritten();
-                                                              else if (failureStatus)
-                                                                  m_statusAlerts.reportFailure(written.error().message,
-                                                                                               *failureStatus);
-                                                          }));
+    m_typedTextWriter.schedule(file, shownTranscriptWrite(
+                                         std::move(transcript), std::move(recording),
+                                         [this, failureStatus](const Result<QString> &written) {
+                                             if (written)
+                                                 emit transcriptWritten();
+                                             else if (failureStatus)
+                                                 m_statusAlerts.reportFailure(written.error().message, *failureStatus);
+                                         },
+                                         WriteOrigin::opening));
     m_typedTextWriter.flush();
 }
 

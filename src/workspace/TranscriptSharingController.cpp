@@ -6,7 +6,24 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// What the save chooser calls the files of the format.
+QString kindOfFile(TranscriptExportFormat format)
+{
+    switch (format) {
+    case TranscriptExportFormat::html: return QStringLiteral("HTML page");
+    case TranscriptExportFormat::markdown: return QStringLiteral("Markdown");
+    case TranscriptExportFormat::text: break;
+    }
+    return QStringLiteral("Plain text");
+}
+
+} // namespace
 
 TranscriptSharingController::TranscriptSharingController(TranscriptExporter exporter,
                                                          std::shared_ptr<WorkspacePlatformPort> platformPort,
@@ -57,8 +74,12 @@ void TranscriptSharingController::exportTranscript(TranscriptExportFormat format
     // The transcript as it was when the user asked: the chooser runs its own event loop, in which background
     // work may change or close the shown one.
     const TranscriptDocument transcript = *m_shown.transcript();
-    const std::optional<QString> destination =
-        m_platformPort->chooseSaveLocation(transcript.title + QLatin1Char('.') + fileExtension(format));
+    const QString extension = fileExtension(format);
+    const std::optional<QString> destination = m_platformPort->chooseSaveLocation({
+        .proposedFileName = transcript.title + QLatin1Char('.') + extension,
+        .nameFilter = kindOfFile(format) + QStringLiteral(" (*.") + extension + QLatin1Char(')'),
+        .startFolder = exportStartFolder(),
+    });
     if (!destination)
         return;
     QFuture<VoidResult> exported =
@@ -70,6 +91,16 @@ void TranscriptSharingController::exportTranscript(TranscriptExportFormat format
             m_statusAlerts.setErrorMessage(written.error().message);
             return;
         }
+        m_lastExportFolder = QFileInfo(destination).absolutePath();
         m_statusAlerts.setStatusText(QStringLiteral("Exported ") + QFileInfo(destination).fileName());
     });
+}
+
+QString TranscriptSharingController::exportStartFolder() const
+{
+    // The process's working folder, the chooser's own start, is nowhere a user keeps what they export.
+    if (m_lastExportFolder && QFileInfo(*m_lastExportFolder).isDir())
+        return *m_lastExportFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }

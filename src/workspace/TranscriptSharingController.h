@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -25,17 +26,20 @@ public:
                                 StatusAlertsController &statusAlerts, QObject *parent = nullptr);
 
     void share(TranscriptExportFormat format);
-    // Asks where to write the export of the shown transcript, then writes it.
+    // Asks where to write the export of the shown transcript, then writes it. The chooser starts in the folder of
+    // the last export written, else in the user's documents.
     void exportTranscript(TranscriptExportFormat format);
 
 private:
     // Runs the export on a worker once the writes asked for so far are over.
     template <typename Export>
     auto exportedInBackground(Export exportTranscript);
+    QString exportStartFolder() const;
 
     TranscriptExporter m_exporter;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     StatusAlertsController &m_statusAlerts;
+    std::optional<QString> m_lastExportFolder;
 };

@@ -8,7 +8,7 @@ constexpr int typingCommandID = 39;
 } // namespace
 
 TranscriptTypingUndoCommand::TranscriptTypingUndoCommand(TypedTurnText change, Revert revert)
-    : QUndoCommand(QStringLiteral("Typing"))
+    : TranscriptUndoCommand(QStringLiteral("Typing"))
     , m_change(std::move(change))
     , m_revert(std::move(revert))
 {
@@ -28,6 +28,11 @@ bool TranscriptTypingUndoCommand::mergeWith(const QUndoCommand *other)
         return false;
     m_change.after = typing->m_change.after;
     return true;
+}
+
+bool TranscriptTypingUndoCommand::edits(const TranscriptDocument &transcript) const
+{
+    return transcript.recordingFolderPath == m_change.recordingFolderPath && transcript.origin == m_change.origin;
 }
 
 void TranscriptTypingUndoCommand::undo()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/TranscriptDocument.h"
+#include "workspace/TranscriptUndoCommand.h"
 
 #include <QString>
-#include <QUndoCommand>
 
 #include <functional>
 
@@ -26,7 +26,7 @@ struct TypedTurnText {
 // The text is already typed when the command is pushed, so its first redo does nothing. A revert that is
 // refused (another transcript is shown, the turn holds other text now) makes the command obsolete, and the
 // stack drops it.
-class TranscriptTypingUndoCommand final : public QUndoCommand {
+class TranscriptTypingUndoCommand final : public TranscriptUndoCommand {
 public:
     // Puts `change.before` back where the turn holds `change.after`; false when it was refused.
     using Revert = std::function<bool(const TypedTurnText &change, bool undoing)>;
@@ -35,6 +35,7 @@ public:
 
     int id() const override;
     bool mergeWith(const QUndoCommand *other) override;
+    bool edits(const TranscriptDocument &transcript) const override;
     void undo() override;
     void redo() override;
 

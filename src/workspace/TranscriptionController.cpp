@@ -34,13 +34,14 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 TranscriptionController::TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                                                  TranscriptSessionController &session,
                                                  RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                                                 QObject *parent)
+                                                 UnsavedWrites &unsavedWrites, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_shown(shown)
     , m_session(session)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
 {
     Q_ASSERT(m_collaborators.provisioner && m_collaborators.serviceFactory);
     m_timer.setInterval(m_collaborators.tickInterval);
@@ -100,7 +101,9 @@ void TranscriptionController::transcribe()
     m_isTranscribing.set(true);
     m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
     m_recordings.setBeingTranscribed(recording.recordingID(), true);
-    m_statusAlerts.setStatusText(QStringLiteral("Preparing local transcription"));
+    // An earlier batch's last line is over: this run is not part of it.
+    m_batchProgressText.set(std::nullopt);
+    showRunStep(QStringLiteral("Preparing local transcription"));
     m_statusAlerts.setErrorMessage(std::nullopt);
     startTimer();
     const std::stop_source task;
@@ -120,7 +123,7 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
         co_return;
     }
 
-    const auto show = [this](const QString &message) { m_statusAlerts.setStatusText(message); };
+    const auto show = [this](const QString &message) { showRunStep(message); };
     QCoro::Task<Result<TranscriptDocument>> running =
         transcribeInBackground(transcriberFor(*configuration), recording, this, show, task);
     Result<TranscriptDocument> transcript = co_await running;
@@ -151,6 +154,30 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
 
 void TranscriptionController::publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording)
 {
+    // A saved transcript that cannot be opened is kept aside first, in order with the writes of the shown
+    // transcript: until it is, nothing is shown or written in its place, so a damaged transcript someone could mend
+    // is never written over.
+    const QPointer self(this);
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_collaborators.store, recording] { return store.setAsideUnopenableTranscript(recording); },
+        [self, transcript = std::move(transcript), recording](const Result<std::optional<QString>> &keptAside) {
+            if (!self)
+                return;
+            if (!keptAside) {
+                self->finishTranscription(
+                    recording, std::unexpected(Error::fileSystem(
+                                   QStringLiteral("The saved transcript cannot be opened and could not be kept aside, "
+                                                  "so the new transcript was not saved in its place. ")
+                                   + keptAside.error().message)));
+                return;
+            }
+            self->showAndSaveTranscription(transcript, recording, *keptAside);
+        }));
+}
+
+void TranscriptionController::showAndSaveTranscription(TranscriptDocument transcript, const MeetingRecording &recording,
+                                                       const std::optional<QString> &keptAside)
+{
     const bool isStillOpen = isOpen(recording);
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
@@ -171,19 +198,30 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
             }
             return store.persistAssociatedTranscript(transcript, recording);
         },
-        [self, recording, isEmpty](const Result<QString> &saved) {
+        [self, recording, isEmpty, keptAside](const Result<QString> &saved) {
             if (self)
-                self->finishPublishing(recording, saved, isEmpty);
+                self->finishPublishing(recording, saved, isEmpty, keptAside);
         }));
 }
 
 void TranscriptionController::finishPublishing(const MeetingRecording &recording, const Result<QString> &saved,
-                                               bool isEmpty)
+                                               bool isEmpty, const std::optional<QString> &keptAside)
 {
+    const QString keptAsideNotice =
+        keptAside ? QStringLiteral("The saved transcript could not be opened, so it was kept as “%1” before the new "
+                                   "transcript took its place.")
+                        .arg(*keptAside)
+                  : QString();
     if (!saved) {
         finishTranscription(recording, std::unexpected(saved.error()));
+        if (keptAside)
+            m_statusAlerts.addErrorMessage(keptAsideNotice);
         return;
     }
+    // The replaced transcript's edits that were kept unwritten would otherwise be written over the new one.
+    m_session.forgetUnsavedEdits(recording);
+    if (keptAside)
+        m_statusAlerts.addErrorMessage(keptAsideNotice);
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     emit transcriptsSaved();
     m_statusAlerts.setStatusText(isEmpty ? QStringLiteral("No speech found; an empty transcript was saved locally")
@@ -213,7 +251,7 @@ void TranscriptionController::cancelTranscription()
 {
     if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
         return;
-    m_statusAlerts.setStatusText(QStringLiteral("Cancelling transcription"));
+    showRunStep(QStringLiteral("Cancelling transcription"));
     if (m_transcriptionTask)
         m_transcriptionTask->request_stop();
 }
@@ -344,7 +382,7 @@ void TranscriptionController::startBatch(const QList<MeetingRecording> &choices,
 
     m_isBatchTranscribing.set(true);
     m_batchProgressText.set(QStringLiteral("Preparing batch transcription"));
-    m_statusAlerts.setStatusText(QStringLiteral("Preparing batch transcription"));
+    showRunStep(QStringLiteral("Preparing batch transcription"));
     m_statusAlerts.setErrorMessage(std::nullopt);
     startTimer();
     const std::stop_source task;
@@ -445,7 +483,7 @@ void TranscriptionController::showBatchProgress(qsizetype index, const QList<Mee
     const QString position = batchPosition(index, recordings.size());
     const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
     m_batchProgressText.set(text);
-    m_statusAlerts.setStatusText(text);
+    showRunStep(text);
     m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
     m_recordings.setBeingTranscribed(recording.recordingID(), true);
 }
@@ -459,7 +497,7 @@ QCoro::Task<Result<TranscriptDocument>> TranscriptionController::transcribeBatch
     return transcribeInBackground(
         std::move(transcriber), std::move(recording), this,
         [this, position, line](const QString &message) {
-            m_statusAlerts.setStatusText(message + separator + position);
+            showRunStep(message + separator + position);
             m_batchProgressText.set(line);
         },
         task);

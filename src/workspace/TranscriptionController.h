@@ -33,6 +33,7 @@ class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
+class UnsavedWrites;
 
 // Transcription the user starts: one recording, or every listed recording without a transcript in a batch; its
 // progress line and elapsed time; the language and model it runs with, the installed models, the model download
@@ -56,7 +57,8 @@ public:
     // recording is open.
     TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                             TranscriptSessionController &session, RecordingsController &recordings,
-                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                            StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                            QObject *parent = nullptr);
     // Tells whether the automatic queue runs an item, which holds every run here back. The queue is built on
     // this controller, so the workspace wires it afterwards; until then no queue runs.
     void setIsAutoTranscribing(std::function<bool()> isAutoTranscribing)
@@ -74,7 +76,7 @@ public:
     bool isRunning() const { return isTranscribing() || isBatchTranscribing(); }
     const std::optional<QString> &batchProgressText() const { return m_batchProgressText.get(); }
     double transcriptionElapsedSeconds() const { return m_transcriptionElapsedSeconds.get(); }
-    // The status line, with the elapsed time while a run goes on.
+    // While a run goes on, the step it is at with the elapsed time; otherwise the status line.
     QString transcriptionProgressText() const;
     // The end of that text that tells the elapsed time (" · 4s elapsed"); empty while nothing runs. It matters
     // less than the step before it, so a short line leaves it out first.
@@ -129,7 +131,7 @@ signals:
     void batchProgressTextChanged();
     void transcriptionElapsedSecondsChanged();
     // Any of what the progress line shows: whether a run goes on, alone or in a batch, its elapsed time, and
-    // the status line that names its step.
+    // the step it is at.
     void transcriptionProgressChanged();
     void selectedWhisperModelChanged();
     void selectedTranscriptionLanguageChanged();
@@ -157,6 +159,8 @@ private:
 
     void startTimer();
     void showElapsedTime();
+    // Says in the status line what the run is doing, and keeps it as the run's step for its progress line.
+    void showRunStep(const QString &step);
     // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
     static void prepareRetranscribedDocument(TranscriptDocument &transcript,
                                              const std::optional<TranscriptDocument> &previousTranscript);
@@ -166,8 +170,14 @@ private:
     // Carries over what the user built on the recording's own transcript, shows the result while the recording is
     // open and saves it as the recording's transcript off the window's thread; the run finishes once it is saved.
     void publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    // Once the place of the recording's transcript is clear (`keptAside` names where one that could not be opened
+    // went), shows the result while the recording is open and saves it.
+    void showAndSaveTranscription(TranscriptDocument transcript, const MeetingRecording &recording,
+                                  const std::optional<QString> &keptAside);
     // Records and announces the saved transcript, then finishes the run.
-    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty);
+    // `keptAside` names where the transcript the new one replaced went, when it could not be opened.
+    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty,
+                          const std::optional<QString> &keptAside);
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     bool isOpen(const MeetingRecording &recording) const;
     // The service for a ready configuration, with the language and model selected now.
@@ -213,6 +223,7 @@ private:
     TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
+    UnsavedWrites &m_unsavedWrites;
     std::function<bool()> m_isAutoTranscribing = [] { return false; };
 
     Property<bool> m_isTranscribing{this, &TranscriptionController::isTranscribingChanged};
@@ -238,6 +249,8 @@ private:
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
     QTimer m_timer;
     QDateTime m_startedAt;
+    // What the running manual or batch transcription last said it was doing.
+    QString m_runStep;
 
     // A finishing install compares its generation with this one: a newer install or a cancel owns the state.
     std::optional<std::stop_source> m_modelInstallTask;

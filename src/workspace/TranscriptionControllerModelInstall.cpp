@@ -3,6 +3,7 @@
 #include "models/TranscriptionError.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -45,6 +46,7 @@ void TranscriptionController::selectTranscriptionLanguage(TranscriptionLanguage 
         cancelModelInstall();
     m_selectedTranscriptionLanguage.set(language);
     m_collaborators.provisioner->selectLanguage(language);
+    m_unsavedWrites.storeSettingsFile(m_collaborators.provisioner->settingsFileName());
     m_selectedWhisperModel.set(m_collaborators.provisioner->selectedModel());
     refreshModelInstallState();
 
@@ -73,6 +75,7 @@ void TranscriptionController::selectWhisperModel(WhisperModel model, bool instal
         cancelModelInstall();
     m_selectedWhisperModel.set(model);
     m_collaborators.provisioner->selectModel(model);
+    m_unsavedWrites.storeSettingsFile(m_collaborators.provisioner->settingsFileName());
     refreshModelInstallState();
 
     const bool isInstalled = m_modelInstallState.get() == LocalModelInstallState::installed();
@@ -179,6 +182,8 @@ TranscriptionController::ensureWhisperConfiguration(std::stop_token task,
     WhisperProvisioner &provisioner = *m_collaborators.provisioner;
     const Result<PendingWhisperConfiguration> pending =
         provisioner.prepareConfiguration(m_selectedWhisperModel.get(), m_selectedTranscriptionLanguage.get());
+    // The model in effect was stored as the selection.
+    m_unsavedWrites.storeSettingsFile(provisioner.settingsFileName());
     if (!pending)
         co_return std::unexpected(pending.error());
     const QPointer self(this);
@@ -192,8 +197,10 @@ TranscriptionController::ensureWhisperConfiguration(std::stop_token task,
     // The settings belong to a controller that still lives.
     if (!self)
         co_return std::unexpected(Error::cancelled());
-    if (configuration)
+    if (configuration && pending->savesConfiguration()) {
         provisioner.finishConfiguration(*pending, *configuration);
+        m_unsavedWrites.storeSettingsFile(provisioner.settingsFileName());
+    }
     co_return configuration;
 }
 

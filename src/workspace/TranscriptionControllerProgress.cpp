@@ -38,9 +38,22 @@ void TranscriptionController::showElapsedTime()
     m_transcriptionElapsedSeconds.set(static_cast<double>(m_startedAt.msecsTo(m_collaborators.now())) / 1000.0);
 }
 
+void TranscriptionController::showRunStep(const QString &step)
+{
+    m_statusAlerts.setStatusText(step);
+    if (step == m_runStep)
+        return;
+    m_runStep = step;
+    emit transcriptionProgressChanged();
+}
+
 QString TranscriptionController::transcriptionProgressText() const
 {
-    return m_statusAlerts.statusText() + transcriptionElapsedText();
+    // The status line also tells of work beside the run (a watch pass, an import) while it goes on: the
+    // progress keeps to the run's own step.
+    if (!isRunning())
+        return m_statusAlerts.statusText();
+    return m_runStep + transcriptionElapsedText();
 }
 
 QString TranscriptionController::transcriptionElapsedText() const

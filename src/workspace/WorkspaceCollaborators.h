@@ -50,6 +50,8 @@ struct WorkspaceCollaborators {
     // How often the watched folders are checked, and the elapsed-time ticker's step.
     std::chrono::milliseconds watchInterval = std::chrono::seconds(4);
     std::chrono::milliseconds transcriptionTickInterval = std::chrono::seconds(1);
+    // How often writes that failed are tried again while any is kept.
+    std::chrono::milliseconds unsavedWriteRetryInterval = std::chrono::seconds(3);
     // The largest transcript file opened, from a recording or a search hit; tests open small ones over a smaller
     // bound.
     qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;

@@ -11,6 +11,9 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/UnsavedWrites.h"
+
+#include <QPointer>
 
 WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
                                                              qint64 largestOpenedTranscriptSize, QObject *parent)
@@ -60,17 +63,21 @@ std::optional<MeetingRecording> WorkspaceNavigationController::recordingForSideb
 
 void WorkspaceNavigationController::showArchiveHealth()
 {
-    closeShownTranscript();
-    m_archiveScreen.set(ArchiveScreen::health);
-    m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
-    m_controllers.archiveHealth.refreshInBackground();
+    whenShownTranscriptMayBeLeft([this] {
+        closeShownTranscript();
+        m_archiveScreen.set(ArchiveScreen::health);
+        m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
+        m_controllers.archiveHealth.refreshInBackground();
+    });
 }
 
 void WorkspaceNavigationController::showArchiveSearch()
 {
-    closeShownTranscript();
-    m_archiveScreen.set(ArchiveScreen::search);
-    m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
+    whenShownTranscriptMayBeLeft([this] {
+        closeShownTranscript();
+        m_archiveScreen.set(ArchiveScreen::search);
+        m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
+    });
 }
 
 void WorkspaceNavigationController::returnToRecordingChoices()
@@ -78,32 +85,42 @@ void WorkspaceNavigationController::returnToRecordingChoices()
     // Asked at the moment of the click: a run that started since the button was drawn holds the list back.
     if (!canReturnToRecordingChoices())
         return;
-    closeShownTranscript();
-    m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
+    whenShownTranscriptMayBeLeft([this] {
+        if (!canReturnToRecordingChoices())
+            return;
+        closeShownTranscript();
+        m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
+    });
 }
 
 void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 {
     if (m_controllers.recordings.recordingChoices().isEmpty())
         return;
-    closeShownTranscript();
-    m_archiveScreen.set(ArchiveScreen::none);
-    m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
+    whenShownTranscriptMayBeLeft([this] {
+        closeShownTranscript();
+        m_archiveScreen.set(ArchiveScreen::none);
+        m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
+    });
 }
 
 void WorkspaceNavigationController::returnToArchiveSearchResults()
 {
     if (!isViewingArchiveSearchResult())
         return;
-    closeShownTranscript();
-    const bool backToHealth = isViewingArchiveHealthResult();
-    m_archiveScreen.set(backToHealth ? ArchiveScreen::health : ArchiveScreen::search);
-    if (backToHealth) {
-        m_controllers.statusAlerts.setStatusText(m_controllers.archiveHealth.statusText());
-        m_controllers.archiveHealth.refreshInBackground();
-    } else {
-        m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
-    }
+    whenShownTranscriptMayBeLeft([this] {
+        if (!isViewingArchiveSearchResult())
+            return;
+        closeShownTranscript();
+        const bool backToHealth = isViewingArchiveHealthResult();
+        m_archiveScreen.set(backToHealth ? ArchiveScreen::health : ArchiveScreen::search);
+        if (backToHealth) {
+            m_controllers.statusAlerts.setStatusText(m_controllers.archiveHealth.statusText());
+            m_controllers.archiveHealth.refreshInBackground();
+        } else {
+            m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
+        }
+    });
 }
 
 void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthItem &item,
@@ -160,6 +177,20 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
 }
 
 // ---- Leaving the shown transcript ----
+
+void WorkspaceNavigationController::whenShownTranscriptMayBeLeft(std::function<void()> move)
+{
+    UnsavedWrites &unsaved = m_controllers.unsavedWrites;
+    if (!m_controllers.shown.transcript() || !unsaved.holds(UnsavedWrites::Kind::transcript)) {
+        move();
+        return;
+    }
+    unsaved.settleBeforeLeaving(UnsavedWrites::Leaving::transcript,
+                                [self = QPointer(this), move = std::move(move)](bool mayLeave) {
+                                    if (self && mayLeave)
+                                        move();
+                                });
+}
 
 void WorkspaceNavigationController::leaveShownTranscript()
 {

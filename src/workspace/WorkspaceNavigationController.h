@@ -17,6 +17,7 @@ class ReviewPlaybackController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
+class UnsavedWrites;
 struct ArchiveHealthItem;
 
 // Where the window is: whether the sidebar shows, which archive screen stands in place of the recording list,
@@ -34,6 +35,7 @@ public:
         ArchiveHealthController &archiveHealth;
         ReviewPlaybackController &playback;
         StatusAlertsController &statusAlerts;
+        UnsavedWrites &unsavedWrites;
     };
 
     // A health record's transcript larger than `largestOpenedTranscriptSize` is refused as opening its recording
@@ -89,6 +91,11 @@ public:
     bool isOpeningArchiveHealthItem() const { return m_isOpeningHealthItem; }
 
     // ---- Leaving the shown transcript ----
+
+    // Runs the move away from the shown transcript once the transcript may be left: at once, unless edits of a
+    // transcript could not be written; then once they are, or once the user discarded them. Not when the user
+    // stays.
+    void whenShownTranscriptMayBeLeft(std::function<void()> move);
 
     // What every way of leaving the shown transcript (closing it, or showing another recording's) must do: its
     // media stops and is let go, and its selected turns are forgotten, since their numbers mean nothing in the

@@ -36,6 +36,7 @@ public:
 
     QTemporaryDir home;
     ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share")))};
     ScopedEnvironment configurationHome{"XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config")))};
     PrivateSessionBus bus;
     FakeNotificationServer notificationServer{bus.connect(QStringLiteral("notification-server"))};

@@ -1,5 +1,13 @@
+#include "DecodedNames.h"
+#include "HeldFile.h"
 #include "MediaFixtures.h"
+#include "NativeTreeRemoval.h"
 #include "PrivateSessionBus.h"
+#include "SpecialFiles.h"
+#include "TranscriptBuilders.h"
+#include "WhisperStandIn.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,14 +122,17 @@ protected:
 
     void launch(QProcess &process) const { launch(process, runtime); }
 
-    // With no runtime folder, as after su.
-    void launch(QProcess &process, const std::optional<QString> &runtimeFolder) const
+    // With no runtime folder, as after su. The home and its XDG folders are the test's own below `home`, or, when
+    // asked for, whatever this process's environment holds, byte for byte.
+    void launch(QProcess &process, const std::optional<QString> &runtimeFolder, bool homeOfThisProcess = false) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        if (!homeOfThisProcess) {
+            environment.insert(QStringLiteral("HOME"), home.path());
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        }
         if (runtimeFolder)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), *runtimeFolder);
         else
@@ -142,7 +159,12 @@ protected:
         application.terminate();
         ASSERT_TRUE(application.waitForFinished(30000));
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+        const QByteArray output = application.readAll();
+        EXPECT_EQ(application.exitCode(), 0) << output.toStdString();
+        // The session's log says what ended it.
+        EXPECT_TRUE(output.contains("Quorvane is quitting: it received SIGTERM from process "
+                                    + QByteArray::number(QCoreApplication::applicationPid())))
+            << output.toStdString();
         EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral(".quorvane.lock"))));
     }
 
@@ -213,6 +235,108 @@ TEST_F(ApplicationLaunchTest, ALaunchFromAnotherSessionFindsTheOneRunningOnTheSa
 
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+// Transcripts that are no files, and one whose reads the system never answers (a network folder gone), do not
+// keep the application from starting, nor from ending when it is asked to: the reading worker is left behind.
+TEST_F(ApplicationLaunchTest, TranscriptsThatAreNoFilesOrNeverAnswerDoNotKeepTheProcessFromEnding)
+{
+    const QString transcripts = dataFile(QStringLiteral("Transcripts"));
+    ASSERT_TRUE(QDir().mkpath(transcripts));
+    ASSERT_TRUE(writeTranscriptFile(QDir(transcripts).filePath(QStringLiteral("Readable.quorvane.json")),
+                                    transcriptOf(home.filePath(QStringLiteral("Meetings/Readable")), QStringLiteral("Readable"))));
+    std::vector<std::unique_ptr<SpecialFileAt>> special;
+    for (const SpecialFileCase &specialCase : specialFileCases()) {
+        special.push_back(std::make_unique<SpecialFileAt>(
+            specialCase.kind, QDir(transcripts).filePath(QStringLiteral("%1.quorvane.json").arg(int(specialCase.kind)))));
+        ASSERT_TRUE(special.back()->isMade()) << specialCase.name;
+    }
+    HeldFile stuck(QDir(transcripts).filePath(QStringLiteral("Stuck.quorvane.json")), std::chrono::minutes(2));
+    ASSERT_TRUE(stuck.isMade());
+
+    QProcess application;
+    launch(application);
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return application.state() != QProcess::Running || display.showsWindow(QStringLiteral("Quorvane")); }, 60000));
+    ASSERT_EQ(application.state(), QProcess::Running) << application.readAll().toStdString();
+    // The count of saved transcripts, started with the window, reads the archive.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck.hasHeldAReader(); }, 30000));
+
+    application.terminate();
+    const bool ended = application.waitForFinished(30000);
+    stuck.release();
+    if (!ended) {
+        application.kill();
+        application.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the application waited for the stuck read";
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+}
+
+// A later launch that finds the running application but gets no answer from it (its window's loop stopped) says
+// so in a window of its own, rather than end as if it had brought the running one to the front.
+TEST_F(ApplicationLaunchTest, ALaterLaunchThatTheRunningOneDoesNotAnswerSaysSo)
+{
+    QProcess first;
+    launch(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow(QStringLiteral("Quorvane")); }, 60000))
+        << first.readAll().toStdString();
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+    QProcess later;
+    launch(later);
+    ASSERT_TRUE(later.waitForStarted(10000));
+    const bool told = QTest::qWaitFor(
+        [&] { return later.state() != QProcess::Running || display.windowsTitled(QStringLiteral("Quorvane")).size() == 2; },
+        60000);
+    const bool stillAsking = later.state() == QProcess::Running;
+    const QByteArray output = later.readAll();
+    later.kill();
+    later.waitForFinished(10000);
+    ::kill(pid_t(first.processId()), SIGCONT);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
+
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(stillAsking) << "the later launch ended with " << later.exitCode() << ": " << output.toStdString();
+    EXPECT_TRUE(output.contains("Quorvane is already running but does not answer.")) << output.toStdString();
+}
+
+// A home whose name is not UTF-8: the archive an earlier run left there is the one used, the running application
+// holds its lock there, its settings are written to the configuration folder there, and nothing is made beside
+// them under a decoded name.
+TEST_F(ApplicationLaunchTest, AHomeNamedOutsideUtf8IsUsedAsItIsNamed)
+{
+    const QByteArray namedHome = QFile::encodeName(home.path()) + "/Ren\xe9\xff\xfe";
+    ASSERT_EQ(::mkdir(namedHome.constData(), 0700), 0);
+    const NativeTreeRemoval removal(pathFromNative(namedHome));
+    const QString archive = pathFromNative(namedHome + "/.local/share/Quorvane");
+    ASSERT_TRUE(writeTranscriptFile(archive + QStringLiteral("/Transcripts/Earlier.quorvane.json"),
+                                    transcriptOf(QStringLiteral("/meetings/Earlier"), QStringLiteral("Earlier"))));
+    const ScopedEnvironment homeVariable("HOME", namedHome);
+    const ScopedEnvironment unsetData("XDG_DATA_HOME", QByteArray());
+    const ScopedEnvironment unsetConfiguration("XDG_CONFIG_HOME", QByteArray());
+    const ScopedEnvironment unsetCache("XDG_CACHE_HOME", QByteArray());
+
+    QProcess application;
+    launch(application, runtime, true);
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return application.state() != QProcess::Running || display.showsWindow(QStringLiteral("Quorvane")); }, 60000));
+    ASSERT_EQ(application.state(), QProcess::Running) << application.readAll().toStdString();
+    struct stat status {};
+    EXPECT_EQ(::stat(nativePath(archive + QStringLiteral("/.quorvane.lock")).constData(), &status), 0);
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+
+    const Result<QByteArray> settings = readFileContents(pathFromNative(namedHome + "/.config/Quorvane/Quorvane.conf"));
+    ASSERT_TRUE(settings) << settings.error().message.toStdString();
+    EXPECT_TRUE(settings->contains("geometry")) << "the window's size was not kept";
+    EXPECT_TRUE(readFileContents(archive + QStringLiteral("/Transcripts/Earlier.quorvane.json")));
+    EXPECT_EQ(decodedNamesBelow(home.path()), QStringList());
 }
 
 } // namespace

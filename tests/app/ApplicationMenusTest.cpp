@@ -1,6 +1,8 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "RecordingBuilders.h"
+#include "ShownTranscriptTestAccess.h"
 #include "WorkspaceTest.h"
 #include "app/ApplicationMenus.h"
 #include "app/UpdateController.h"
@@ -9,6 +11,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
@@ -124,18 +127,34 @@ TEST_F(ApplicationMenusTest, TheMenusOfferTheirItemsInOrderWithCtrlShortcuts)
                            QStringLiteral("Multilingual")}));
 }
 
-TEST_F(ApplicationMenusTest, UndoAndRedoNameTheEditOfTheWindowsStackTheyWouldTake)
+// The window's stack keeps the edits of every transcript shown since it opened; a step of another transcript's
+// would do nothing, so Undo and Redo offer only those of the transcript shown.
+TEST_F(ApplicationMenusTest, UndoAndRedoNameTheEditOfTheShownTranscriptAndOfNoOther)
 {
+    const QStringList nothing{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo\tCtrl+Shift+Z (disabled)")};
+    EXPECT_EQ(shown(QStringLiteral("&Edit")), nothing);
+    const auto transcriptIn = [&](const QString &folder) {
+        const MeetingRecording recording = recordingIn(fixture.whisper.homePath(folder), {});
+        return std::pair{recording, TranscriptDocument::fresh(recording, QStringLiteral("[00:00] Ana\nHello."), fixture.now)};
+    };
+    const auto [weekly, weeklyTranscript] = transcriptIn(QStringLiteral("Meetings/Weekly"));
+    const auto [retro, retroTranscript] = transcriptIn(QStringLiteral("Meetings/Retro"));
+    ShownTranscriptTestAccess::show(*viewModel, weekly, weeklyTranscript);
+    viewModel->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Hello there."), &undoStack);
     EXPECT_EQ(shown(QStringLiteral("&Edit")),
-              (QStringList{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo\tCtrl+Shift+Z (disabled)")}));
-    auto *split = new QUndoCommand(QStringLiteral("Split Turn"));
-    undoStack.push(split);
-    EXPECT_EQ(shown(QStringLiteral("&Edit")),
-              (QStringList{QStringLiteral("Undo Split Turn\tCtrl+Z"), QStringLiteral("Redo\tCtrl+Shift+Z (disabled)")}));
-    item(QStringLiteral("&Edit"), QStringLiteral("Undo Split Turn"))->trigger();
+              (QStringList{QStringLiteral("Undo Typing\tCtrl+Z"), QStringLiteral("Redo\tCtrl+Shift+Z (disabled)")}));
+    item(QStringLiteral("&Edit"), QStringLiteral("Undo Typing"))->trigger();
     EXPECT_EQ(undoStack.index(), 0);
     EXPECT_EQ(shown(QStringLiteral("&Edit")),
-              (QStringList{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo Split Turn\tCtrl+Shift+Z")}));
+              (QStringList{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo Typing\tCtrl+Shift+Z")}));
+
+    ShownTranscriptTestAccess::show(*viewModel, retro, retroTranscript);
+    EXPECT_EQ(shown(QStringLiteral("&Edit")), nothing) << "another transcript";
+    ShownTranscriptTestAccess::show(*viewModel, std::nullopt, std::nullopt);
+    EXPECT_EQ(shown(QStringLiteral("&Edit")), nothing) << "no transcript";
+    ShownTranscriptTestAccess::show(*viewModel, weekly, weeklyTranscript);
+    EXPECT_EQ(shown(QStringLiteral("&Edit")),
+              (QStringList{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo Typing\tCtrl+Shift+Z")}));
 }
 
 TEST_F(ApplicationMenusTest, OpenIncludedSampleIsThereOnlyWhileTheSampleIsNotListed)

@@ -231,6 +231,8 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         {"another format", R"({"recordingSourcesV2": [{"path": "/meetings"}]})"},
         {"cut in half", cut},
         {"cut in half, then completed by another writer", completed},
+        {"emptied", ""},
+        {"cut right after its first line", whole.first(whole.indexOf('\n') + 1)},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);

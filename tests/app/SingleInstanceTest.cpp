@@ -1,7 +1,9 @@
 #include "EventLoopWaiting.h"
 #include "app/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -9,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include <sys/time.h>
 
@@ -21,6 +26,18 @@ protected:
     QTemporaryDir archive;
 };
 
+// A later launch asking the running one of the archive to come to the front, from a thread of its own, as from a
+// process of its own, while this thread serves the running one; whether it was answered.
+bool activatedByALaterLaunch(const QString &folder, int timeoutMilliseconds = 10000)
+{
+    std::future<bool> activated = std::async(std::launch::async, [&folder, timeoutMilliseconds] {
+        return SingleInstance(folder).activateRunningInstance(timeoutMilliseconds);
+    });
+    waitUntil([&] { return activated.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              timeoutMilliseconds + 5000);
+    return activated.get();
+}
+
 TEST_F(SingleInstanceTest, TheFirstLaunchRunsAndALaterOneOnlyBringsItToTheFront)
 {
     SingleInstance running(archive.path());
@@ -29,8 +46,7 @@ TEST_F(SingleInstanceTest, TheFirstLaunchRunsAndALaterOneOnlyBringsItToTheFront)
 
     SingleInstance later(archive.path());
     EXPECT_FALSE(later.claim());
-    EXPECT_TRUE(later.activateRunningInstance());
-    ASSERT_TRUE(activations.wait(5000));
+    EXPECT_TRUE(activatedByALaterLaunch(archive.path()));
     EXPECT_EQ(activations.size(), 1);
 }
 
@@ -58,8 +74,8 @@ TEST_F(SingleInstanceTest, WhatAnEndedProcessLeftBehindIsTakenOver)
     SingleInstance relaunched(archive.path());
     ASSERT_TRUE(relaunched.claim());
     QSignalSpy activations(&relaunched, &SingleInstance::activationRequested);
-    EXPECT_TRUE(SingleInstance(archive.path()).activateRunningInstance());
-    EXPECT_TRUE(activations.wait(5000));
+    EXPECT_TRUE(activatedByALaterLaunch(archive.path()));
+    EXPECT_EQ(activations.size(), 1);
 }
 
 TEST_F(SingleInstanceTest, OnlyTheActivationRequestIsHeard)
@@ -78,8 +94,7 @@ TEST_F(SingleInstanceTest, OnlyTheActivationRequestIsHeard)
         peer.disconnectFromServer();
     }
     // A true request after them is heard after them: it is the only one heard.
-    EXPECT_TRUE(SingleInstance(archive.path()).activateRunningInstance());
-    ASSERT_TRUE(activations.wait(5000));
+    EXPECT_TRUE(activatedByALaterLaunch(archive.path()));
     ASSERT_TRUE(waitForQueuedEvents());
     EXPECT_EQ(activations.size(), 1);
 }
@@ -95,10 +110,26 @@ TEST_F(SingleInstanceTest, AnotherArchiveRunsBesideAndIsAskedOnItsOwn)
     SingleInstance beside(otherArchive.path());
     ASSERT_TRUE(beside.claim());
     QSignalSpy besideActivations(&beside, &SingleInstance::activationRequested);
-    EXPECT_TRUE(SingleInstance(otherArchive.path()).activateRunningInstance());
-    ASSERT_TRUE(besideActivations.wait(5000));
+    EXPECT_TRUE(activatedByALaterLaunch(otherArchive.path()));
+    EXPECT_EQ(besideActivations.size(), 1);
     ASSERT_TRUE(waitForQueuedEvents());
     EXPECT_TRUE(activations.isEmpty());
+}
+
+// A running process whose loop no longer runs (stuck as it ended, or stopped) still takes the connection, as the
+// system queues it, but never answers: the later launch is not reached, and can name the process to end.
+TEST_F(SingleInstanceTest, ARunningInstanceThatNoLongerServesIsNotTakenForReached)
+{
+    SingleInstance running(archive.path());
+    ASSERT_TRUE(running.claim());
+    QElapsedTimer asking;
+    asking.start();
+    // Asked from this thread, which serves the running one only once the asking is over.
+    SingleInstance later(archive.path());
+    EXPECT_FALSE(later.activateRunningInstance(500));
+    EXPECT_GE(asking.elapsed(), 500);
+    EXPECT_LT(asking.elapsed(), 5000);
+    EXPECT_EQ(later.runningProcessID(), QCoreApplication::applicationPid());
 }
 
 TEST_F(SingleInstanceTest, WithNobodyRunningTheActivationGivesUp)

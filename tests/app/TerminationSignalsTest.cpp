@@ -1,11 +1,13 @@
 #include "app/TerminationSignals.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 #include <unistd.h>
 
@@ -26,10 +28,18 @@ TEST(TerminationSignals, EachSignalReachesTheMainThreadAndTheEarlierHandlersRetu
     {
         TerminationSignals termination;
         QSignalSpy received(&termination, &TerminationSignals::received);
-        for (const int signalNumber : TerminationSignals::handledSignals) {
+        QFile command(QStringLiteral("/proc/self/comm"));
+        ASSERT_TRUE(command.open(QIODevice::ReadOnly));
+        const QString sender = QStringLiteral(" from process %1 (%2)")
+                                   .arg(::getpid())
+                                   .arg(QString::fromLocal8Bit(command.readAll().trimmed()));
+        for (const auto &[signalNumber, name] : {std::pair(SIGTERM, "SIGTERM"), std::pair(SIGINT, "SIGINT"),
+                                                 std::pair(SIGHUP, "SIGHUP")}) {
             received.clear();
             ASSERT_EQ(::kill(::getpid(), signalNumber), 0);
-            EXPECT_TRUE(received.wait(5000)) << signalNumber;
+            ASSERT_TRUE(received.wait(5000)) << name;
+            // Says who sent it, so that an ending nobody asked for can be traced.
+            EXPECT_EQ(received.first().first().toString(), QLatin1String(name) + sender);
         }
         EXPECT_EQ(earlierHandlerCalls, 0);
     }

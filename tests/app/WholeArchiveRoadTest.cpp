@@ -190,7 +190,7 @@ protected:
                 EXPECT_TRUE(exported.contains(shown)) << shown << " in " << exported.constData();
             EXPECT_TRUE(exported.contains("Hello from the meeting.")) << exported.constData();
         }
-        EXPECT_EQ(e2e.platform->proposedSaveNames,
+        EXPECT_EQ(e2e.platform->proposedSaveNames(),
                   (QStringList{QStringLiteral("Design Review.html"), QStringLiteral("Design Review.md")}));
     }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -235,4 +236,32 @@ TEST(JsonMemberReaderTest, ALoneSurrogatesEscapeAsQtWritesItIsReadBack)
     };
     ASSERT_TRUE(JsonMemberReader(text.size(), bytes).readMembers(visitor));
     EXPECT_EQ(visitor.string, name);
+}
+
+// A text of zeros, or one that opens an object and then holds nothing readable, is refused having read no further
+// than its first window, or than the longest member it may hold: never read whole, however large it says it is.
+TEST(JsonMemberReaderTest, MalformedTextIsReadNoFurtherThanTheLongestMemberItMayHold)
+{
+    constexpr qint64 window = 64;
+    constexpr qint64 longestMember = 1000;
+    constexpr qint64 size = qint64(1) << 40;
+    class AnyVisitor final : public JsonMemberReader::Visitor {
+    public:
+        bool read(const QString &, simdjson::ondemand::value &value) override { return JsonMemberReader::readValue(value); }
+        void accept(JsonSpan) override {}
+    };
+    for (const char opening : {'\0', '{'}) {
+        SCOPED_TRACE(opening ? "an object's opening, then zeros" : "zeros");
+        qint64 furthest = 0;
+        const auto read = [&](qint64 offset, char *into, qint64 length) {
+            furthest = std::max(furthest, offset + length);
+            std::fill_n(into, length, '\0');
+            if (offset == 0)
+                into[0] = opening;
+            return true;
+        };
+        AnyVisitor visitor;
+        EXPECT_FALSE(JsonMemberReader(size, read, window, longestMember).readMembers(visitor));
+        EXPECT_LE(furthest, opening ? longestMember : window);
+    }
 }

@@ -1,4 +1,5 @@
 #include "QStringPrinting.h"
+#include "models/TextLines.h"
 #include "models/TranscriptBlockStream.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,27 @@ TEST(TranscriptBlockStream, GivesTheBlocksOfTheWholeBodyWhereverItCuts)
     for (const char *body : bodies) {
         const QString text = QString::fromUtf8(body);
         const QList<TranscriptBlock> whole = TranscriptBlockParser::parse(text);
-        for (const qsizetype stretchLength : {1, 3, 11, 1000})
+        for (const qsizetype stretchLength : {1, 3, 11, 1000}) {
             EXPECT_EQ(streamed(text, stretchLength), whole) << body << " in stretches of " << stretchLength;
+            // Given in pieces of a line or a few, each ending with its line break.
+            for (const qsizetype linesPerPiece : {1, 2, 5}) {
+                QStringList pieces{QString()};
+                qsizetype lines = 0;
+                for (const QChar character : text) {
+                    pieces.last() += character;
+                    if (isNewlineCharacter(character) && ++lines % linesPerPiece == 0)
+                        pieces.append(QString());
+                }
+                TranscriptBlockStream stream([&pieces]() -> std::optional<QString> {
+                    return pieces.isEmpty() ? std::nullopt : std::optional(pieces.takeFirst());
+                }, stretchLength);
+                QList<TranscriptBlock> blocks;
+                for (QList<TranscriptBlock> stretch = stream.next(); !stretch.isEmpty(); stretch = stream.next())
+                    blocks += stretch;
+                EXPECT_EQ(blocks, whole) << body << " in stretches of " << stretchLength << " from pieces of "
+                                         << linesPerPiece << " lines";
+            }
+        }
     }
 }
 

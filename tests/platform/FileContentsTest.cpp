@@ -1,10 +1,14 @@
 #include "FileSizeLimit.h"
+#include "SpecialFiles.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "platform/OpenedFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -268,4 +272,66 @@ TEST(FileContents, AContentMadePieceByPieceLandsWholeOrNotAtAll)
 
     ASSERT_TRUE(writeFileAtomically(path, producerFailingAt(std::nullopt)));
     EXPECT_EQ(readFileContents(path).value(), whole);
+}
+
+// Only a regular file is read, and one larger than its reader takes is refused unread: a pipe nobody writes to,
+// a device that never ends, a folder, a socket and a file larger than memory are each refused at once, saying
+// what they are, by the whole read and by the file kept open alike; none is waited on or held in memory.
+TEST(FileContents, OnlyARegularFileWithinItsReadersSizeIsRead)
+{
+    constexpr qint64 largestSize = 64 * 1024 * 1024;
+    for (const SpecialFileCase &special : specialFileCases()) {
+        SCOPED_TRACE(special.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("People.json"));
+        const SpecialFileAt made(special.kind, path);
+        ASSERT_TRUE(made.isMade());
+
+        QElapsedTimer reading;
+        reading.start();
+        const Result<QByteArray> read = readFileContents(path, largestSize);
+        const Result<OpenedFile> opened = OpenedFile::open(path);
+        EXPECT_LT(reading.elapsed(), 1000);
+        ASSERT_FALSE(read);
+        if (special.kind == SpecialFile::danglingLink) {
+            EXPECT_EQ(read.error().message, QStringLiteral("“People.json” could not be read: No such file or directory"));
+            EXPECT_FALSE(opened);
+            continue;
+        }
+        EXPECT_TRUE(read.error().message.startsWith(QStringLiteral("“People.json” ")));
+        EXPECT_TRUE(read.error().message.endsWith(special.namedAs)) << read.error().message.toStdString();
+        const FileRefusal refusal = special.kind == SpecialFile::sparseLargerThanMemory ? FileRefusal::tooLarge
+                                                                                          : FileRefusal::notRegularFile;
+        EXPECT_TRUE(read.error().is(refusal));
+        // The file kept open reads parts of a regular file however large, and nothing else.
+        EXPECT_EQ(bool(opened), special.kind == SpecialFile::sparseLargerThanMemory);
+        if (!opened) {
+            EXPECT_EQ(opened.error(), read.error());
+        }
+    }
+}
+
+// A write through a symbolic link replaces the file the link names, so the link stays; a link to anything but a
+// file is replaced itself, and what it named is left as it was (a link to /dev/zero written through by a
+// privileged process would replace the device).
+TEST(FileContents, AWriteReplacesALinkToAnythingButAFileItself)
+{
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    const QString file = folder.filePath(QStringLiteral("file.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    ASSERT_TRUE(QFile::link(pipe, folder.filePath(QStringLiteral("to-pipe.json"))));
+    ASSERT_TRUE(QFile::link(file, folder.filePath(QStringLiteral("to-file.json"))));
+
+    ASSERT_TRUE(writeFileAtomically(folder.filePath(QStringLiteral("to-pipe.json")), "new"));
+    ASSERT_TRUE(writeFileAtomically(folder.filePath(QStringLiteral("to-file.json")), "new"));
+
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_FALSE(QFileInfo(folder.filePath(QStringLiteral("to-pipe.json"))).isSymLink());
+    EXPECT_EQ(readFileContents(folder.filePath(QStringLiteral("to-pipe.json"))).value(), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("to-file.json"))).isSymLink());
+    EXPECT_EQ(readFileContents(file).value(), QByteArray("new"));
 }

@@ -1,14 +1,17 @@
 #include "platform/TemporaryFolder.h"
 
+#include "NativeTreeRemoval.h"
 #include "WhisperStandIn.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,5 +68,38 @@ TEST_F(TemporaryFolderTest, WithoutAPrivateRuntimeFolderAFreshFolderIsMadeWhatEv
         EXPECT_TRUE(QFileInfo(*folder).fileName().startsWith(QLatin1String("Quorvane-")));
         EXPECT_EQ(QFileInfo(*folder).permissions() & ~ownerOnly, QFile::Permissions());
         EXPECT_EQ(privateTemporaryFolder().value_or(QString()), *folder);
+    }
+}
+
+// A runtime or system temporary folder whose name is not UTF-8 is the one used, byte for byte, under a name that
+// Qt's file classes and child programs (the whisper tool, ffmpeg) reach it by: a file written there by name is read
+// back by a child, and lies in the folder the environment names.
+TEST_F(TemporaryFolderTest, AFolderNamedOutsideUtf8IsUsedAsTheEnvironmentNamesIt)
+{
+    const QByteArray latin1 = QFile::encodeName(systemTemporary.path()) + "/Ren\xe9\xff";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0700), 0);
+    const NativeTreeRemoval removal(pathFromNative(latin1));
+    for (const bool asRuntime : {true, false}) {
+        SCOPED_TRACE(asRuntime ? "runtime folder" : "system temporary folder");
+        const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", asRuntime ? latin1 : QByteArray());
+        const ScopedEnvironment systemFolder("TMPDIR", latin1);
+        const Result<QString> folder = privateTemporaryFolder();
+        ASSERT_TRUE(folder) << folder.error().message.toStdString();
+
+        QFile probe(QDir(*folder).filePath(QStringLiteral("probe.txt")));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        ASSERT_EQ(probe.write("reached"), 7);
+        probe.close();
+        QProcess reader;
+        reader.start(QStringLiteral("cat"), {probe.fileName()});
+        ASSERT_TRUE(reader.waitForFinished(10000));
+        EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("reached"));
+
+        // The runtime folder's own "Quorvane", or a fresh one below the system's.
+        const QByteArray within =
+            latin1 + '/' + (asRuntime ? QByteArray("Quorvane") : QFile::encodeName(QFileInfo(*folder).fileName()));
+        struct stat status {};
+        EXPECT_EQ(::stat((within + "/probe.txt").constData(), &status), 0) << within.toStdString();
+        ASSERT_TRUE(probe.remove());
     }
 }

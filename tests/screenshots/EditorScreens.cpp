@@ -15,13 +15,16 @@
 
 namespace {
 
+// The turn's row, scrolled to where the user would find it: at a large font only the first turns are built.
 TranscriptBlockRow &turnRow(ScreenshotStage &stage, qsizetype index)
 {
-    TranscriptBlockRow *row =
-        stage.window().detailArea()->transcriptWorkspace()->editor()->blockList()->builtRow(index);
-    if (!row)
-        qFatal("the editor shows no turn %lld", static_cast<long long>(index));
-    return *row;
+    TranscriptBlockList &list = *stage.window().detailArea()->transcriptWorkspace()->editor()->blockList();
+    if (!list.builtRow(index)) {
+        list.scrollToRow(index);
+        stage.waitUntil([&] { return list.builtRow(index) != nullptr; },
+                        QStringLiteral("the editor to show turn %1").arg(index));
+    }
+    return *list.builtRow(index);
 }
 
 QAbstractButton &buttonNamed(QWidget &parent, const QString &accessibleName)

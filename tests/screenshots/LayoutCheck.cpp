@@ -1,6 +1,7 @@
 #include "LayoutCheck.h"
 
 #include "PaintedMarks.h"
+#include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,8 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -66,11 +69,56 @@ bool scrollsItsText(const QWidget &widget)
     return false;
 }
 
+// Widgets that wrap their text at their width: it scrolls up and down inside them, but never runs on past their
+// right edge, where a scroll bar of their own would stand over it.
+bool wrapsItsText(const QWidget &widget)
+{
+    for (const QWidget *own = &widget; own && !own->isWindow(); own = own->parentWidget()) {
+        if (const auto *edit = qobject_cast<const QPlainTextEdit *>(own))
+            return edit->lineWrapMode() != QPlainTextEdit::NoWrap;
+        if (const auto *edit = qobject_cast<const QTextEdit *>(own))
+            return edit->lineWrapMode() != QTextEdit::NoWrap;
+    }
+    return false;
+}
+
 // The viewport of a scrolling area: what it holds may stand outside it, scrolled away.
 bool isScrolledViewport(const QWidget &widget)
 {
     const auto *area = qobject_cast<const QAbstractScrollArea *>(widget.parentWidget());
     return area && area->viewport() == &widget;
+}
+
+// Whether the widget stands inside a scrolling area's viewport, where it may be scrolled out of sight.
+bool mayBeScrolledAway(const QWidget &widget)
+{
+    for (const QWidget *own = widget.parentWidget(); own && !own->isWindow(); own = own->parentWidget()) {
+        if (isScrolledViewport(*own))
+            return true;
+    }
+    return false;
+}
+
+// A control whose edge tells where it is: a framed field or box, a button drawn with a panel, and a panel whose
+// outline sets it apart. A borderless button is its symbol or its text alone, which are checked as such.
+bool hasEdgeToSee(const QWidget &widget)
+{
+    if (const auto *field = qobject_cast<const QLineEdit *>(&widget)) {
+        const QWidget *parent = widget.parentWidget();
+        return field->hasFrame() && !qobject_cast<const QComboBox *>(parent)
+            && !qobject_cast<const QAbstractSpinBox *>(parent);
+    }
+    if (const auto *box = qobject_cast<const QComboBox *>(&widget))
+        return box->hasFrame();
+    if (const auto *spinBox = qobject_cast<const QAbstractSpinBox *>(&widget))
+        return spinBox->hasFrame();
+    if (const auto *button = qobject_cast<const QPushButton *>(&widget))
+        return !button->isFlat();
+    if (const auto *button = qobject_cast<const QToolButton *>(&widget))
+        return !button->autoRaise();
+    if (const auto *panel = qobject_cast<const RoundedPanel *>(&widget))
+        return panel->outline() == RoundedPanel::Outline::control || panel->outline() == RoundedPanel::Outline::warning;
+    return false;
 }
 
 class PictureReader {
@@ -158,16 +206,22 @@ public:
         checkPlacement();
         // A sheet's widgets are the sheet's, checked with it as their window.
         for (QWidget *widget : m_window.findChildren<QWidget *>()) {
-            if (widget->window() != &m_window || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            if (widget->window() != &m_window || !widget->isVisible())
                 continue;
-            const QRect shown = shownRect(*widget);
-            if (shown.isEmpty())
+            const QRect shown = widget->width() > 0 && widget->height() > 0 ? shownRect(*widget) : QRect();
+            if (shown.isEmpty()) {
+                checkHiddenByLayout(*widget);
                 continue;
+            }
             checkInsideParent(*widget);
             checkOverlaps(*widget);
             checkPaintedMarks(*widget, shown);
-            if (widget->isEnabled() && (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)))
+            if (!widget->isEnabled())
+                continue;
+            if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget))
                 checkIndicatorEdge(*static_cast<QAbstractButton *>(widget));
+            else if (hasEdgeToSee(*widget))
+                checkControlEdge(*widget, shown);
         }
         return m_faults;
     }
@@ -209,6 +263,22 @@ private:
                       .arg(m_screen.height()));
     }
 
+    // A widget shown but given no room, or laid out wholly where its parents cut it off (a row wrapped onto a
+    // line its parent has no height for), is lost to the user as surely as one cut in half. Only what a
+    // scrolling area holds may lie out of sight.
+    void checkHiddenByLayout(const QWidget &widget)
+    {
+        if (mayBeScrolledAway(widget) || widget.sizeHint().isEmpty())
+            return;
+        fault(QStringLiteral("%1 is shown but hidden by its layout: it has %2x%3 at (%4,%5), none of it within its "
+                             "parents")
+                  .arg(describe(widget))
+                  .arg(widget.width())
+                  .arg(widget.height())
+                  .arg(widget.x())
+                  .arg(widget.y()));
+    }
+
     void checkInsideParent(const QWidget &widget)
     {
         const QWidget *parent = widget.parentWidget();
@@ -247,8 +317,9 @@ private:
     {
         const PaintedMarks marks = paintedMarks(widget);
         const QRect own = toDevice(QRect(widget.mapTo(&m_window, QPoint()), widget.size()));
-        const bool checksHeight = !isScrolledViewport(widget);
         const bool checksCut = !scrollsItsText(widget);
+        const bool checksWidth = checksCut || wrapsItsText(widget);
+        const bool checksHeight = checksCut && !isScrolledViewport(widget);
         const int slack = qRound(2 * m_ratio);
         for (const PaintedText &text : marks.texts) {
             const QRect rect = text.rect.toAlignedRect();
@@ -256,9 +327,8 @@ private:
             const QRect visible = rect & shown;
             const QString what = text.text.isEmpty() ? describe(widget)
                                                       : QStringLiteral("\"%1\" in %2").arg(text.text.left(40), describe(widget));
-            if (checksCut
-                && (rect.left() < own.left() - slack || rect.right() > own.right() + slack
-                    || (checksHeight && (rect.top() < own.top() - slack || rect.bottom() > own.bottom() + slack))))
+            if ((checksWidth && (rect.left() < own.left() - slack || rect.right() > own.right() + slack))
+                || (checksHeight && (rect.top() < own.top() - slack || rect.bottom() > own.bottom() + slack)))
                 fault(QStringLiteral("text %1 is cut off: it needs %2x%3 at (%4,%5), the widget has %6x%7 at (%8,%9)")
                           .arg(what)
                           .arg(rect.width())
@@ -269,7 +339,9 @@ private:
                           .arg(own.height())
                           .arg(own.x())
                           .arg(own.y()));
-            if (visible.isEmpty() || !widget.isEnabled())
+            // A line scrolled all but out of sight shows a sliver of its letters over whatever stands at the
+            // viewport's edge; it is read, and measured, once it is scrolled in.
+            if (visible.height() * 2 < rect.height() || !widget.isEnabled())
                 continue;
             const QColor background = m_picture.commonColour(visible, text.colour);
             // Selected text in a field keeps the colours of the user's own palette for a selection.
@@ -299,20 +371,20 @@ private:
         }
     }
 
-    // The box's edge against what it stands on, read where the edge crosses the box's middle on each side.
-    void checkIndicatorEdge(const QAbstractButton &button)
+    struct WeakestEdge {
+        double ratio = 21.0;
+        QColor edge;
+        QColor background;
+    };
+
+    // The edge of a box against what it stands on, read where the edge crosses the box's middle on each side:
+    // the strongest colour a few pixels in from each side, the weakest side counting.
+    WeakestEdge weakestEdge(const QRect &box) const
     {
-        QStyleOptionButton option;
-        option.initFrom(&button);
-        const bool isCheckBox = qobject_cast<const QCheckBox *>(&button);
-        const QRect indicator = button.style()->subElementRect(
-            isCheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, &button);
-        const QRect box = toDevice(QRect(button.mapTo(&m_window, indicator.topLeft()), indicator.size()));
-        const QColor background = m_picture.surroundingColour(box);
+        WeakestEdge weakest;
+        weakest.background = m_picture.surroundingColour(box);
         const QPoint centre = box.center();
         const int depth = qRound(3 * m_ratio);
-        double weakest = 21.0;
-        QColor weakestEdge;
         const QPoint starts[] = {{box.left(), centre.y()}, {box.right(), centre.y()}, {centre.x(), box.top()},
                                  {centre.x(), box.bottom()}};
         const QPoint inwards[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -322,19 +394,46 @@ private:
             for (int step = 0; step <= depth; ++step) {
                 const QPoint at = starts[side] + inwards[side] * step;
                 const QColor colour = m_picture.at(at.x(), at.y());
-                if (colour.isValid() && Style::contrastRatio(colour, background) > strongest) {
-                    strongest = Style::contrastRatio(colour, background);
+                if (colour.isValid() && Style::contrastRatio(colour, weakest.background) > strongest) {
+                    strongest = Style::contrastRatio(colour, weakest.background);
                     edge = colour;
                 }
             }
-            if (strongest < weakest) {
-                weakest = strongest;
-                weakestEdge = edge.isValid() ? edge : background;
+            if (strongest < weakest.ratio) {
+                weakest.ratio = strongest;
+                weakest.edge = edge.isValid() ? edge : weakest.background;
             }
         }
-        if (weakest < edgeContrast)
+        return weakest;
+    }
+
+    void checkIndicatorEdge(const QAbstractButton &button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        const bool isCheckBox = qobject_cast<const QCheckBox *>(&button);
+        const QRect indicator = button.style()->subElementRect(
+            isCheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, &button);
+        const QRect box = toDevice(QRect(button.mapTo(&m_window, indicator.topLeft()), indicator.size()));
+        const WeakestEdge weakest = weakestEdge(box);
+        if (weakest.ratio < edgeContrast)
             fault(QStringLiteral("the edge of %1's box reads at %2, needs %3:1")
-                      .arg(describe(button), ratioText(weakest, weakestEdge, background))
+                      .arg(describe(button), ratioText(weakest.ratio, weakest.edge, weakest.background))
+                      .arg(edgeContrast));
+    }
+
+    // A field, a button or an outlined panel against what it stands on: its edge, or its fill where that
+    // stands out by itself.
+    void checkControlEdge(const QWidget &widget, const QRect &shown)
+    {
+        // Only where it is shown whole: a part scrolled away has its edge elsewhere.
+        const QRect box = toDevice(QRect(widget.mapTo(&m_window, QPoint()), widget.size()));
+        if (shown != box)
+            return;
+        const WeakestEdge weakest = weakestEdge(box);
+        if (weakest.ratio < edgeContrast)
+            fault(QStringLiteral("the edge of %1 reads at %2, needs %3:1")
+                      .arg(describe(widget), ratioText(weakest.ratio, weakest.edge, weakest.background))
                       .arg(edgeContrast));
     }
 

@@ -7,6 +7,7 @@
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptBlockTextView.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -80,6 +82,27 @@ const ScreenRegistration longNames{{
             qFatal("the long-named transcript could not be saved");
         stage.openRecording(name);
         stage.window().detailArea()->transcriptWorkspace()->header()->toggle(TranscriptInspector::speakers)->click();
+    },
+}};
+
+// A turn taller than its cap, its own text scrolled to its last lines: the turn's scroll bar stands beside the
+// wrapped lines, over none of their letters.
+const ScreenRegistration tallTurn{{
+    .name = QStringLiteral("tall-turn"),
+    .stage = [](ScreenshotStage &stage) {
+        const MeetingRecording recording = stage.recording(QStringLiteral("Customer Call"));
+        QString said;
+        for (int sentence = 0; sentence < 40; ++sentence)
+            said += QStringLiteral("We went through the installer, the release notes and the schedule for week %1. ")
+                        .arg(sentence + 1);
+        const TranscriptDocument transcript = TranscriptDocument::fresh(
+            recording, QStringLiteral("[00:00] Alice Moreau\n") + said.trimmed(), FixtureArchive::clock());
+        if (!stage.viewModel().store().transcripts().persistAssociatedTranscript(transcript, recording))
+            qFatal("the tall turn could not be saved");
+        stage.openRecording(QStringLiteral("Customer Call"));
+        stage.settle();
+        for (TranscriptBlockTextView *text : stage.window().findChildren<TranscriptBlockTextView *>())
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
     },
 }};
 

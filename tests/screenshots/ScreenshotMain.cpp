@@ -3,8 +3,9 @@
 // display (scripts/screenshots starts one): quorvane_screenshots OUTPUT_FOLDER [SCREEN_NAME...]
 //
 // With --check WxH[,WxH...] it takes every screen at those window sizes instead, in the light palette, a KDE
-// user's Breeze Dark and the dark palette, and checks each picture's windows as LayoutCheck.h says; it
-// prints every fault found and fails when there is one. A window of its own (the Settings window) is checked
+// user's Breeze Dark and the dark palette, and in the light palette and Breeze Dark with a 14-point desktop
+// font, and checks each picture's windows as LayoutCheck.h says; it prints every fault found and fails when
+// there is one. A window of its own (the Settings window) is checked
 // at the size it opens with.
 
 #include "BreezeDarkPalette.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
@@ -38,9 +40,11 @@
 
 namespace {
 
+// How the desktop dresses the application: its palette, and the size of its font where the user chose one.
 struct PaletteChoice {
     QString name;
     QPalette palette;
+    std::optional<qreal> pointSize{};
 };
 
 // Points the home folder, the XDG folders and the settings at a fresh folder of the run's own.
@@ -55,15 +59,31 @@ void useHome(const QString &home)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + QStringLiteral("/.config"));
 }
 
-// The window as the user sees it: the sheets, menus and popups it has open drawn over it where they stand.
+// The windows open over the subject: its sheets, dialogs, menus and popups.
+QList<QWidget *> windowsOver(const QWidget &subject)
+{
+    QList<QWidget *> over;
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != &subject && other->isVisible() && other->parentWidget()
+            && other->parentWidget()->window() == &subject)
+            over.append(other);
+    }
+    return over;
+}
+
+// The window as the user sees it: the sheets, menus and popups it has open drawn over it where they stand. Where a
+// window manager frames the windows, they are taken from the screen, each in its frame.
 QPixmap picture(QWidget &subject)
 {
+    if (subject.frameGeometry() != subject.geometry()) {
+        QRect area = subject.frameGeometry();
+        for (const QWidget *other : windowsOver(subject))
+            area |= other->frameGeometry();
+        return subject.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    }
     QPixmap shot = subject.grab();
     QPainter painter(&shot);
-    for (QWidget *other : QApplication::topLevelWidgets()) {
-        if (other == &subject || !other->isVisible() || !other->parentWidget()
-            || other->parentWidget()->window() != &subject)
-            continue;
+    for (QWidget *other : windowsOver(subject)) {
         const QRect placed(other->geometry().topLeft() - subject.geometry().topLeft(), other->size());
         painter.drawPixmap(placed.topLeft(), other->grab());
         // The virtual display has no window manager to frame a sheet: an outline stands in for its frame.
@@ -90,11 +110,8 @@ QStringList faultsOf(QWidget &subject)
 {
     const QSize screen = subject.screen()->availableGeometry().size();
     QStringList faults = layoutFaults(subject, screen, titleBarHeight);
-    for (QWidget *other : QApplication::topLevelWidgets()) {
-        if (other != &subject && other->isVisible() && other->parentWidget()
-            && other->parentWidget()->window() == &subject)
-            faults += layoutFaults(*other, screen, other->windowType() == Qt::Popup ? 0 : titleBarHeight);
-    }
+    for (QWidget *other : windowsOver(subject))
+        faults += layoutFaults(*other, screen, other->windowType() == Qt::Popup ? 0 : titleBarHeight);
     return faults;
 }
 
@@ -183,9 +200,10 @@ QList<QSize> sizesOf(const QString &text)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // The style the pictures are drawn in, before the application dresses it as it does every style.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QuorvaneApp::describeApplication();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QStringList arguments = QApplication::arguments().mid(1);
     std::optional<QList<QSize>> checkedSizes;
     if (arguments.size() >= 2 && arguments.first() == QStringLiteral("--check")) {
@@ -205,6 +223,13 @@ int main(int argc, char *argv[])
     if (run.checks)
         palettes.append({QStringLiteral("breeze-dark"), breezeDarkPalette()});
     palettes.append({QStringLiteral("dark"), darkPalette()});
+    // A large desktop font, as users who read small text with difficulty set it: every text must still find
+    // its room.
+    if (run.checks) {
+        palettes.append({QStringLiteral("light-14pt"), QApplication::style()->standardPalette(), 14});
+        palettes.append({QStringLiteral("breeze-dark-14pt"), breezeDarkPalette(), 14});
+    }
+    const QFont desktopFont = QApplication::font();
     // A display some screen asks for is there for those screens alone.
     const QSize display = QGuiApplication::primaryScreen()->size();
     const bool isSmallDisplay = std::ranges::any_of(registeredScreens(), [&](const Screen &screen) {
@@ -213,6 +238,10 @@ int main(int argc, char *argv[])
     bool allWritten = true;
     for (const PaletteChoice &palette : palettes) {
         QApplication::setPalette(palette.palette);
+        QFont font = desktopFont;
+        if (palette.pointSize)
+            font.setPointSizeF(*palette.pointSize);
+        QApplication::setFont(font);
         for (const Screen &screen : registeredScreens()) {
             if (!chosen.isEmpty() && !chosen.contains(screen.name))
                 continue;

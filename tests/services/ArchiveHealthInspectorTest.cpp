@@ -1,7 +1,10 @@
+#include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
+#include "services/RecordingIndexStore.h"
+#include "services/TranscriptArchive.h"
 #include "services/WhisperResourceResolver.h"
 
 #include <QDir>
@@ -168,6 +171,27 @@ TEST(ArchiveHealthInspector, ReportsEachRecordWithItsMediaAndLeavesUnreadableOne
     EXPECT_EQ(snapshot.playbackAvailableCount(), 2);
     EXPECT_EQ(snapshot.missingMediaItemCount(), 2);
     EXPECT_EQ(snapshot.storage.archiveFolderBytes, archive.countedBytes);
+}
+
+// A record is named after its recording's identifier, 64 hexadecimal digits: one that cannot be read is named
+// after its recording where the recording index knows it, and after its file only where nothing else does.
+TEST(ArchiveHealthInspector, AnUnreadableRecordIsNamedAfterItsRecordingWhereTheIndexKnowsIt)
+{
+    Archive archive;
+    const MeetingRecording weekly = recordingIn(archive.root.filePath(QStringLiteral("Meetings/Weekly Sync")), {});
+    ASSERT_TRUE(RecordingIndexStore(TranscriptArchive(archive.folder))
+                    .upsertRecordingIndexEntry(weekly, RecordingStatus::transcriptSaved, std::nullopt));
+    const QByteArray malformed = "{\"title\": \"half a record";
+    archive.write(QStringLiteral("Transcripts/Recording-") + weekly.recordingID() + QStringLiteral(".quorvane.json"),
+                  malformed);
+    const QString unknown = QStringLiteral("Recording-") + QString(64, QLatin1Char('a'));
+    archive.write(QStringLiteral("Transcripts/") + unknown + QStringLiteral(".quorvane.json"), malformed);
+
+    const ArchiveHealthSnapshot snapshot = archive.inspector().inspect().value();
+    EXPECT_EQ(titles(snapshot), (QStringList{unknown, QStringLiteral("Weekly Sync")}))
+        << titles(snapshot).join(QStringLiteral(", ")).toStdString();
+    for (const ArchiveHealthItem &item : snapshot.items)
+        EXPECT_EQ(item.transcriptHealth, ArchiveTranscriptHealth::invalid) << item.title.toStdString();
 }
 
 TEST(ArchiveHealthInspector, ListsRecordsOutsideTheTopModelFoldersOnly)

@@ -1,10 +1,12 @@
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
+#include "TranscriptBuilders.h"
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptBlock.h"
 #include "platform/FileContents.h"
 #include "services/ExistingTranscriptImporter.h"
 #include "services/RecordingFolderParser.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -203,6 +205,9 @@ TEST_F(ExistingTranscriptImporterTest, EachCueBecomesExactlyOneTurn)
                         "[00:04]\nNobody\n\n[00:05] Ana Lima\nHi\n\n[00:06]\n ## [Untimed split] Bo")},
         {QStringLiteral("headings.srt"), "1\n00:00:01,000 --> 00:00:02,000\n<v Bo>## Notes\n",
          QStringLiteral("[00:01] Bo\n ## Notes")},
+        // Words after an empty line in a cue stay in its turn, heading-like ones as its text.
+        {QStringLiteral("paragraphs.srt"), "1\n00:00:01,000 --> 00:00:02,000\nStep one:\n\n## Click Save\n\n12:00 --> lunch\n",
+         QStringLiteral("[00:01]\nStep one:\n ## Click Save\n12:00 --> lunch")},
     };
     for (const PromotionCase &test : cases) {
         SCOPED_TRACE(test.fileName.toStdString());
@@ -229,6 +234,9 @@ TEST_F(ExistingTranscriptImporterTest, PromotesPlainTextAsItsWriterMeantIt)
         // Lines without a time under a timed line are more of its turn: heading-like ones stay its text.
         {QStringLiteral("timed lines.txt"), "12:30 Ana: hello\n## [Untimed split]\n## Agenda\n",
          QStringLiteral("[12:30] Ana\nhello\n\n ## [Untimed split]\n\n ## Agenda")},
+        // A time and a name over the text they head.
+        {QStringLiteral("headed lines.txt"), "00:00:03 Ana Lopez\r\nGood morning\r\n00:00:09 Bo\r\nHi\r\n",
+         QStringLiteral("[00:03] Ana Lopez\nGood morning\n\n[00:09] Bo\nHi")},
         // Untimed splits stay splits, beside sections.
         {QStringLiteral("splits.txt"),
          "[00:00] Ana\nHello\n\n## [Untimed split] Bob\n\nMore\n\n## [Untimed split]\n\nNo speaker\n\n## Agenda\n\nItems\n",
@@ -241,6 +249,34 @@ TEST_F(ExistingTranscriptImporterTest, PromotesPlainTextAsItsWriterMeantIt)
         EXPECT_EQ(document.body, test.body);
         EXPECT_NE(TranscriptBlockParser::parse(document.body).value(0).headingStyle.kind(),
                   TranscriptBlock::HeadingStyle::Kind::none);
+    }
+}
+
+TEST_F(ExistingTranscriptImporterTest, ItsOwnExportsReadBackAsTheTurnsTheyWere)
+{
+    // Speakers whose names hold a colon and a no-break space after a time, saved as they are and as a Windows
+    // editor saves them.
+    TranscriptDocument original = transcriptOf(m_folder, QStringLiteral("Weekly sync"));
+    original.body = QString::fromUtf8("[00:05] Dr: Ana\nHello there\n\n[00:10]\u00A0Bo\nHi\nagain\n\n[01:15] Cy: lead\nDone");
+    const QList<TranscriptBlock> turns = TranscriptBlockParser::parse(original.body);
+    const TranscriptStore store(m_root.filePath(QStringLiteral("Archive")));
+    for (const QString &lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        QString text = store.exporter().plainText(original);
+        text.replace(QLatin1Char('\n'), lineEnd);
+        EXPECT_EQ(TranscriptBlockParser::parse(promoted(QStringLiteral("export.txt"), text.toUtf8()).body), turns)
+            << lineEnd.size();
+
+        QString markdown = store.exporter().markdown(original);
+        markdown.replace(QLatin1Char('\n'), lineEnd);
+        write(QStringLiteral("export.md"), markdown.toUtf8());
+        const SourceArtifact snapshot =
+            SourceArtifactParser().snapshot(assetAt(file(QStringLiteral("export.md")), RecordingAssetKind::transcript),
+                                            m_folder, promotedAt);
+        ASSERT_EQ(snapshot.entries.size(), turns.size()) << lineEnd.size();
+        for (qsizetype index = 0; index < turns.size(); ++index) {
+            EXPECT_EQ(snapshot.entries.at(index).author, turns.at(index).speaker);
+            EXPECT_EQ(snapshot.entries.at(index).text, turns.at(index).text.toString());
+        }
     }
 }
 

@@ -4,11 +4,11 @@
 #include "MediaFixtures.h"
 #include "SyntheticConversation.h"
 #include "diarization/DiarizationParameters.h"
+#include "platform/ApplicationSupport.h"
 #include "platform/AudioDecoder.h"
 #include "platform/FileContents.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -187,9 +187,7 @@ protected:
 
 TEST_F(LocalDiarizationServiceSteps, KeepsItsParameterFilesInTheApplicationSupportFolder)
 {
-    ASSERT_TRUE(QStandardPaths::isTestModeEnabled());
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                               .filePath(QStringLiteral("Quorvane/DiarizationModels"));
+    const QString folder = QDir(applicationSupportFolder()).filePath(QStringLiteral("DiarizationModels"));
     QDir(folder).removeRecursively();
     expectTwoVoicesFound(LocalDiarizationService().diarize(wave, std::nullopt, {}));
     EXPECT_TRUE(DiarizationParameters::load(folder));

@@ -1,4 +1,5 @@
 #include "models/UuidText.h"
+#include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "services/PersonStore.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -301,8 +301,7 @@ TEST(PersonStore, UsesTheApplicationSupportFolderWithoutAnOverride)
 {
     PersonStore store;
     const Person person = store.create(QStringLiteral("Default Folder Person"), std::nullopt, created).value();
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                             .filePath(QStringLiteral("Quorvane/People.json"));
+    const QString path = QDir(applicationSupportFolder()).filePath(QStringLiteral("People.json"));
     EXPECT_TRUE(readFileContents(path).value_or(QByteArray()).contains(uuidText(person.id).toLatin1()));
 }
 

@@ -2,11 +2,14 @@
 #include "NativeTreeRemoval.h"
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
+#include "services/MediaDurationCache.h"
 #include "services/RecordingFolderParser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -209,6 +212,60 @@ TEST_F(RecordingFolderParserTest, ReadsDurationsOnlyOfMediaThatDecodes)
     }
     for (const char *untimed : {"broken.m4a", "empty.mp3", "speech.txt", "captions.vtt"})
         EXPECT_FALSE(durations.value(QLatin1String(untimed))) << untimed;
+}
+
+// A later launch lists a folder as the first did without opening the media files that stayed as they were.
+TEST_F(RecordingFolderParserTest, DurationsOfUnchangedFilesComeFromTheCache)
+{
+    QTemporaryDir archive;
+    ASSERT_TRUE(archive.isValid());
+    placeMedia(QStringLiteral("Monday/speech.m4a"), "m4a");
+    placeText(QStringLiteral("Monday/broken.m4a"), "this is no audio at all");
+    placeMedia(QStringLiteral("Tuesday/video.mp4"), "mp4");
+    const Result<QList<MeetingRecording>> read = RecordingFolderParser().recordings(m_root.path());
+    ASSERT_TRUE(read) << read.error().message.toStdString();
+
+    const Result<QList<MeetingRecording>> first =
+        RecordingFolderParser(std::make_shared<MediaDurationCache>(archive.path())).recordings(m_root.path());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, *read);
+
+    // What the cache holds is what a later launch lists: a duration put there shows that the file was not read.
+    const QString cacheFile = archive.filePath(MediaDurationCache::fileName);
+    QFile stored(cacheFile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QJsonObject cache = QJsonDocument::fromJson(stored.readAll()).object();
+    stored.close();
+    QJsonObject files = cache.value(QStringLiteral("files")).toObject();
+    ASSERT_EQ(files.size(), 3);
+    QJsonObject speechEntry = files.value(path(QStringLiteral("Monday/speech.m4a"))).toObject();
+    speechEntry.insert(QStringLiteral("durationSeconds"), 4242);
+    files.insert(path(QStringLiteral("Monday/speech.m4a")), speechEntry);
+    cache.insert(QStringLiteral("files"), files);
+    writeTextFile(cacheFile, QJsonDocument(cache).toJson());
+
+    const auto durationOf = [](const QList<MeetingRecording> &meetings, const QString &fileName) {
+        for (const MeetingRecording &meeting : meetings) {
+            for (const RecordingAsset &asset : meeting.assets) {
+                if (asset.fileName == fileName)
+                    return asset.durationSeconds;
+            }
+        }
+        return std::optional<double>(-1);
+    };
+    const RecordingFolderParser later(std::make_shared<MediaDurationCache>(archive.path()));
+    const Result<QList<MeetingRecording>> unchanged = later.recordings(m_root.path());
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(durationOf(*unchanged, QStringLiteral("speech.m4a")), 4242);
+    EXPECT_EQ(durationOf(*unchanged, QStringLiteral("broken.m4a")), std::nullopt);
+    EXPECT_EQ(durationOf(*unchanged, QStringLiteral("video.mp4")), durationOf(*read, QStringLiteral("video.mp4")));
+
+    // Another recording saved over the file is read again.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Monday/speech.m4a"))));
+    placeMedia(QStringLiteral("Monday/speech.m4a"), "mp3");
+    const Result<QList<MeetingRecording>> changed = later.recordings(m_root.path());
+    ASSERT_TRUE(changed);
+    EXPECT_NEAR(durationOf(*changed, QStringLiteral("speech.m4a")).value_or(0), speechSeconds(), 0.15);
 }
 
 TEST_F(RecordingFolderParserTest, AFolderWithARecognisedFileIsOneMeetingWithTheFolderIdentity)

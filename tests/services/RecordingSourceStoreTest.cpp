@@ -1,5 +1,6 @@
 #include "services/RecordingSourceStore.h"
 
+#include "FileSizeLimit.h"
 #include "platform/FileIdentity.h"
 
 #include <QFile>
@@ -275,7 +276,7 @@ TEST_F(RecordingSourceStoreTest, OnlyAChangeWritesTheFileAndItIsOnDiskWhenTheCha
 
     store().update(inbox);
     store().setNotificationsEnabled(false, inbox.id);
-    EXPECT_EQ(store().modify(inbox.id, [](RecordingSource &) {}), inbox);
+    EXPECT_EQ(store().modify(inbox.id, [](RecordingSource &) {}).source, inbox);
     EXPECT_EQ(writtenFile(), written) << "a change that changed nothing replaced the file";
 
     std::thread([store = store(), id = inbox.id]() mutable { store.setNotificationsEnabled(true, id); }).join();
@@ -297,6 +298,28 @@ TEST_F(RecordingSourceStoreTest, AStoreReadsAValueWrittenBehindItsBack)
     EXPECT_EQ(kept.folderURLs(), QStringList{QStringLiteral("/m/Team")});
     settings().setValue(RecordingSourceStore::sourcesKey, QByteArray("not json"));
     EXPECT_EQ(kept.folderURLs(), QStringList());
-    EXPECT_EQ(kept.modify(QStringLiteral("/m/Inbox"), [](RecordingSource &source) { source.isWatching = true; }),
+    EXPECT_EQ(kept.modify(QStringLiteral("/m/Inbox"), [](RecordingSource &source) { source.isWatching = true; }).source,
               std::nullopt);
+}
+
+// A change the settings file cannot take (a full disk) is refused with the file named, stays in effect for the
+// process, and reaches the file with the next write that can be made, even one that changes nothing itself.
+TEST_F(RecordingSourceStoreTest, AChangeTheFileCannotTakeIsToldStaysInEffectAndIsWrittenByTheNextWrite)
+{
+    const auto fileHolds = [this](const char *text) {
+        QFile file(settings().fileName());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    };
+    {
+        const FileSizeLimit full(16);
+        const VoidResult added = store().add(QStringLiteral("/m/Inbox"));
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().message,
+                  QStringLiteral("The settings could not be saved to “%1”.").arg(settings().fileName()));
+        EXPECT_EQ(paths(), QStringList{QStringLiteral("/m/Inbox")});
+        EXPECT_FALSE(fileHolds("/m/Inbox"));
+        EXPECT_FALSE(store().update(store().sources().first()));
+    }
+    EXPECT_TRUE(store().update(store().sources().first()));
+    EXPECT_TRUE(fileHolds("/m/Inbox"));
 }

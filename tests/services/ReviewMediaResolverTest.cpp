@@ -1,4 +1,5 @@
 #include "RecordingBuilders.h"
+#include "SpecialFiles.h"
 #include "platform/FileContents.h"
 #include "services/ReviewMediaResolver.h"
 
@@ -88,4 +89,21 @@ TEST(ReviewMediaResolver, AnEmptyStoredPathNeverResolvesToTheFolderItself)
     source.relativePath.clear();
     source.fileName = QStringLiteral("Nowhere.m4a");
     EXPECT_FALSE(ReviewMediaResolver().resolve(source, recordingIn(meeting.folder, {})).url);
+}
+
+// A pipe, a socket or a device where the media was is no media found (the media framework would wait on it, or
+// read it for good), while a folder, as anything else that is there, still counts.
+TEST(ReviewMediaResolver, APipeASocketOrADeviceWhereTheMediaWasIsNoMedia)
+{
+    for (const SpecialFileCase &special : specialFileCases()) {
+        SCOPED_TRACE(special.name);
+        MeetingOnDisk meeting;
+        const ReviewMediaSource source = meeting.trackSource();
+        ASSERT_TRUE(QFile::remove(meeting.track));
+        const SpecialFileAt made(special.kind, meeting.track);
+        ASSERT_TRUE(made.isMade());
+        const bool playable = special.kind == SpecialFile::sparseLargerThanMemory || special.kind == SpecialFile::folder;
+        EXPECT_EQ(ReviewMediaResolver().resolve(source, recordingIn(meeting.folder, {})).url,
+                  playable ? std::optional(meeting.track) : std::nullopt);
+    }
 }

@@ -181,20 +181,45 @@ TEST(SourceArtifactParser, AnArrowInCueTextIsText)
     });
 }
 
-TEST(SourceArtifactParser, ABlockThatIsNoCueIsSkippedAndTheRestOfTheFileReads)
+TEST(SourceArtifactParser, ABlockThatIsNoCueKeepsItsTextWithTheCueBeforeIt)
 {
     checkSnapshots({
-        // A blank line inside a cue's text leaves its arrow line opening a block of its own.
-        {"blank-in-cue.srt",
-         "1\n00:00:01,000 --> 00:00:02,000\nStep one:\n\nClick File --> Save\n\n2\n00:00:03,000 --> 00:00:04,000\nDone\n",
-         {{"00:01", nullptr, "Step one:"}, {"00:03", nullptr, "Done"}}},
+        // An empty line inside a cue's text leaves the rest of it a block of its own: its words stay the cue's.
+        {"blank-in-cue.srt", "1\n00:00:01,000 --> 00:00:02,000\nStep one:\n\nClick Save\n",
+         {{"00:01", nullptr, "Step one:\nClick Save"}}},
+        {"blank-in-cue-crlf.srt",
+         "1\r\n00:00:01,000 --> 00:00:02,000\r\nStep one:\r\n\r\nClick File --> Save\r\nthen close\r\n\r\n2\r\n"
+         "00:00:03,000 --> 00:00:04,000\r\nDone\r\n",
+         {{"00:01", nullptr, "Step one:\nClick File --> Save then close"}, {"00:03", nullptr, "Done"}}},
+        {"blank-in-cue.vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\n<v Ana>Step one:\n\n<i>Click</i> Save &amp; close\n\n42\n\n"
+         "00:03.000 --> 00:04.000\nDone\n",
+         {{"00:01", "Ana", "Step one:\nClick Save & close\n42"}, {"00:03", nullptr, "Done"}}},
+        // Stray arrow lines too; NOTE blocks and whatever stands before the first cue stay out.
         {"stray-blocks.vtt",
-         "WEBVTT\n\nNOTE maps A --> B\n\nNOTE\nA --> B\n\n00:01.000 --> 00:02.000\nHi\n\nA --> B\n\n"
-         "id\nsoon --> later\nx\n\n1 --> 2\n\n00:03.000 --> 00:04.000\nThere\n",
-         {{"00:01", nullptr, "Hi"}, {"00:03", nullptr, "There"}}},
-        // A line that starts as a time does is a cue's timing wherever it opens a block: a bad one fails the file.
+         "WEBVTT\n\nNOTE maps A --> B\n\nA --> B\n\n00:01.000 --> 00:02.000\nHi\n\nA --> B\n\nNOTE\nA --> B\n\n"
+         "id\nsoon --> later\nx\n\n00:03.000 --> 00:04.000\nThere\n",
+         {{"00:01", nullptr, "Hi\nA --> B\nid soon --> later x"}, {"00:03", nullptr, "There"}}},
+        // A line that names its start as captions write a time is a cue's timing: a bad one fails the file.
         {"bad-timing-opens-block.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n\nid\n00:03.000 --> soon\nx\n", {},
          "Caption parsing failed: Invalid cue timestamp."},
+    });
+}
+
+TEST(SourceArtifactParser, TextThatOnlyLooksLikeATimingLineIsText)
+{
+    checkSnapshots({
+        {"lunch.vtt",
+         "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nHello\n\n12:00 --> lunch break\n\n00:00:03.000 --> 00:00:04.000\nBye\n",
+         {{"00:01", nullptr, "Hello\n12:00 --> lunch break"}, {"00:03", nullptr, "Bye"}}},
+        {"menu.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nOpen the menu\n\n3: File --> Export\n\n2\n00:00:03,000 --> 00:00:04,000\nDone\n",
+         {{"00:01", nullptr, "Open the menu\n3: File --> Export"}, {"00:03", nullptr, "Done"}}},
+        {"menu-lone-cr.srt", "1\r00:00:01,000 --> 00:00:02,000\r3: File --> Export\r\rthen close\r",
+         {{"00:01", nullptr, "3: File --> Export then close"}}},
+        // Two readable times are a timing, written as a clock writes them or not.
+        {"clock.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n\n12:00 --> 12:30\nstandup\n",
+         {{"00:01", nullptr, "Hi"}, {"12:00", nullptr, "standup"}}},
     });
 }
 
@@ -212,6 +237,14 @@ TEST(SourceArtifactParser, WithoutGapsTheLineAboveATimingLineNamesTheNextCue)
         {"countdown.srt",
          "1\n00:00:01,000 --> 00:00:02,000\n3\n2\n00:00:02,000 --> 00:00:03,000\n2\n3\n00:00:03,000 --> 00:00:04,000\n1\n",
          {{"00:01", nullptr, "3"}, {"00:02", nullptr, "2"}, {"00:03", nullptr, "1"}}},
+        // Numbered cues: only the next number above a timing line is the next cue's identifier.
+        {"numbered.vtt",
+         "WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nline one\nline two\n00:00:03.000 --> 00:00:04.000\nnext\n"
+         "2\n00:00:05.000 --> 00:00:06.000\nWe counted\n42\n3\n00:00:07.000 --> 00:00:08.000\nlast\n",
+         {{"00:01", nullptr, "line one line two"}, {"00:03", nullptr, "next"}, {"00:05", nullptr, "We counted 42"},
+          {"00:07", nullptr, "last"}}},
+        {"numbered.srt", "1\n00:00:01,000 --> 00:00:02,000\nline one\nlast line\n00:00:03,000 --> 00:00:04,000\nnext\n",
+         {{"00:01", nullptr, "line one last line"}, {"00:03", nullptr, "next"}}},
         // In SubRip only a number is an index; a word above the timing line is the cue's last line.
         {"word-above.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\nintro\n00:00:03,000 --> 00:00:04,000\nx\n",
          {{"00:01", nullptr, "Hello intro"}, {"00:03", nullptr, "x"}}},
@@ -395,8 +428,6 @@ TEST(SourceArtifactParser, ReadsTextAndChatLines)
         // The application writes minutes past the hour in its own headings.
         {"long-meeting.txt", "[59:59] Ana\nLate\n\n[75:00] Bo\nLater\n\n[1:20:00] Cy\nLast\n",
          {{"59:59", "Ana", "Late"}, {"1:15:00", "Bo", "Later"}, {"1:20:00", "Cy", "Last"}}},
-        {"turns-crlf.txt", "[00:00] Ana\r\nHello\r\n",
-         {{"00:00", nullptr, "Ana"}, {nullptr, nullptr, "Hello"}}},
         {"page.html",
          "<html><body><h1>Notes</h1><p>Fish &amp; chips<br/>Next <b>bold</b> word</p>"
          "<div>A &amp;lt;B&gt; &quot;q&quot; &#39;s&#39;&nbsp;&copy;</div></body></html>",
@@ -405,6 +436,104 @@ TEST(SourceArtifactParser, ReadsTextAndChatLines)
           {nullptr, nullptr, "Next bold word"},
           {nullptr, nullptr, "A &lt;B> \"q\" 's'\u00A0\u00A9"}}},
     });
+}
+
+TEST(SourceArtifactParser, TextInTheBodyFormatReadsAsTurnsWhateverItsLineEnds)
+{
+    checkSnapshots({
+        {"crlf.txt", "\xEF\xBB\xBF[00:05] Ana\r\nHello\r\nand welcome\r\n\r\n## Agenda\r\n\r\nItems\r\n",
+         {{"00:05", "Ana", "Hello\nand welcome"}, {nullptr, "Agenda", "Items"}}},
+        {"lone-cr.txt", "[00:05] Ana\rHello\r", {{"00:05", "Ana", "Hello"}}},
+        {"separators.txt", QString::fromUtf8("[00:05] Ana\u2028Hello\u2029\u2029[00:10] Bo\u0085Hi").toUtf8(),
+         {{"00:05", "Ana", "Hello"}, {"00:10", "Bo", "Hi"}}},
+        // The heading is the body format's own: a speaker may hold a colon, and any blank may follow the time.
+        {"colons.txt", "[00:05] Dr: Ana\nHello\n\n[00:10] Dr: Bo\nHi\n",
+         {{"00:05", "Dr: Ana", "Hello"}, {"00:10", "Dr: Bo", "Hi"}}},
+        {"no-break-space.txt", QString::fromUtf8("[00:05]\u00A0Ana\nHello\n").toUtf8(), {{"00:05", "Ana", "Hello"}}},
+        // A heading with a line of its own under it makes the file a body, but a timed line with nothing under it
+        // keeps the speaker it names.
+        {"mixed.txt", "[00:05] Ana: Hello there\n[00:10] Bob\nA longer answer\n",
+         {{"00:05", "Ana", "Hello there"}, {"00:10", "Bob", "A longer answer"}}},
+    });
+}
+
+TEST(SourceArtifactParser, TimedLinesAsOtherToolsWriteThem)
+{
+    checkSnapshots({
+        {"clock.txt",
+         "[10:02 AM] Ana Lopez: hi\n[10:02 pm] Bo: evening\n[9:58:10 AM] Cy: early\n"
+         // The speech-to-text tool's console, with the end of each piece's time range.
+         "[00:00:00.000 --> 00:00:04.240]   Okay.\n[01:02:03.500 --> 01:02:05.000]  Di: past the hour\n"
+         "00:00:04.240 --> 00:00:07.000  unbracketed\n",
+         {{"10:02", "Ana Lopez", "hi"},
+          {"22:02", "Bo", "evening"},
+          {"9:58:10", "Cy", "early"},
+          {"00:00", nullptr, "Okay."},
+          {"1:02:03", "Di", "past the hour"},
+          {"00:04", nullptr, "unbracketed"}}},
+        // A time and a name on a line of their own, over the text that name says.
+        {"headings.txt",
+         "00:00:03 Ana Lopez\nGood morning\nand welcome\n00:01:10 Bo:\nThanks\n00:02:00 Cy: inline\n\n"
+         "12:30.5 hello\nAna: hello\n",
+         {{"00:03", "Ana Lopez", "Good morning\nand welcome"},
+          {"01:10", "Bo", "Thanks"},
+          {"02:00", "Cy", "inline"},
+          {"12:30", nullptr, "hello"},
+          {nullptr, nullptr, "Ana: hello"}}},
+        {"headings-crlf.txt", "00:00:03 Ana Lopez\r\nGood morning\r\n", {{"00:03", "Ana Lopez", "Good morning"}}},
+    });
+}
+
+TEST(SourceArtifactParser, ALongFileReadsTheSameWhereverItsLinesFallInIt)
+{
+    // A long file is read a megabyte at a time, each stretch ending after a line feed. Behind a first entry long
+    // enough to reach that far, every line feed of these endings is made the last of the first stretch in turn:
+    // the entries are the ones the ending gives on its own.
+    const struct {
+        const char *extension;
+        SourceArtifactKind kind;
+        QByteArray header;
+        // Opens and closes the first entry, around its long run of letters.
+        QByteArray entryOpening;
+        QByteArray entryClosing;
+        QByteArray ending;
+    } cases[] = {
+        {"srt", SourceArtifactKind::captions, "", "1\r\n00:00:00,000 --> 00:00:00,500\r\n", "\r\n\r\n",
+         "2\r\n00:00:01,000 --> 00:00:02,000\r\nStep one:\r\n\r\nClick Save\r\n\r\n\r\n3\r\n00:00:03,000 --> 00:00:04,000\r\n"
+         "Done\r\n"},
+        {"vtt", SourceArtifactKind::captions, "WEBVTT\nKind: captions\n\n", "00:00.000 --> 00:00.500\n", "\n\n",
+         "1\n00:00:01.000 --> 00:00:02.000\n<v Ana>line one\nline two\n00:00:03.000 --> 00:00:04.000\nnext\n\n"
+         "NOTE a\nb\n\n2\n00:00:05.000 --> 00:00:06.000\nlast\n"},
+        {"txt", SourceArtifactKind::text, "", "[00:00] Filler\r\n", "\r\n\r\n",
+         "[00:05] Ana\r\nHello\r\n\r\n## Agenda\r\n\r\nItems\r\n\r\n[00:10] Bo\r\nHi\r\n"},
+        {"txt", SourceArtifactKind::chat, "", "", "\n",
+         "09:58:10 From Ana Lopez to Everyone:\n\tAgenda:\n\t10:00 intro\n10:01 Bo: ok\n[9:58 AM] Ana Lopez\n"
+         "Good morning\n"},
+    };
+    constexpr qsizetype stretchBytes = 1 << 20;
+    const SourceArtifactParser parser;
+    for (const auto &testCase : cases) {
+        const QString extension = QString::fromLatin1(testCase.extension);
+        const Result<QList<SourceArtifactEntry>> alone = parser.parse(testCase.header + testCase.ending, extension, testCase.kind);
+        ASSERT_TRUE(alone) << testCase.ending.constData();
+        for (qsizetype lineFeed = testCase.ending.indexOf('\n'); lineFeed >= 0;
+             lineFeed = testCase.ending.indexOf('\n', lineFeed + 1)) {
+            const qsizetype letters = stretchBytes - 1 - lineFeed - testCase.header.size() - testCase.entryOpening.size()
+                - testCase.entryClosing.size();
+            const QByteArray file = testCase.header + testCase.entryOpening + QByteArray(letters, 'x')
+                + testCase.entryClosing + testCase.ending;
+            ASSERT_EQ(file.at(stretchBytes - 1), '\n');
+            const Result<QList<SourceArtifactEntry>> read = parser.parse(file, extension, testCase.kind);
+            ASSERT_TRUE(read) << testCase.ending.constData() << " cut after " << lineFeed;
+            ASSERT_EQ(read->size(), alone->size() + 1) << testCase.ending.constData() << " cut after " << lineFeed;
+            EXPECT_EQ(read->first().text, QString(letters, QLatin1Char('x')));
+            for (qsizetype index = 0; index < alone->size(); ++index) {
+                SourceArtifactEntry expected = alone->at(index);
+                expected.id = QString::number(index + 1);
+                EXPECT_EQ(read->at(index + 1), expected) << testCase.ending.constData() << " cut after " << lineFeed;
+            }
+        }
+    }
 }
 
 TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
@@ -468,6 +597,18 @@ TEST(SourceArtifactParser, ChatSendersAndRecipients)
           {"10:05", "Amy", "not a meridiem"},
           {"13:00", "Ed", "no such time"},
           {"10:06", nullptr, "who am I"}},
+         nullptr, RecordingAssetKind::chatText},
+        // A message under its sender's line runs over the lines indented under it, whatever they start with; a
+        // sender's line needs no colon.
+        {"agenda chat.txt",
+         "09:58:10 From Ana Lopez to Everyone:\r\n\tAgenda:\r\n\t10:00 intro\r\n\t10:15 demo: new search\r\n"
+         "10:01:00 From Bo to Everyone:\n  ok\n10:02 not indented\n[9:58 AM] Ana Lopez\nGood morning all\n"
+         "second line\n[10:05 PM] Cy\n\n",
+         {{"9:58:10", "Ana Lopez", "Agenda:\n10:00 intro\n10:15 demo: new search"},
+          {"10:01:00", "Bo", "ok"},
+          {"10:02", nullptr, "not indented"},
+          {"09:58", "Ana Lopez", "Good morning all\nsecond line"},
+          {"22:05", nullptr, "Cy"}},
          nullptr, RecordingAssetKind::chatText},
     });
 }

@@ -134,38 +134,43 @@ TEST(TranscriptExporter, TextLosesOnlyTheMarksOfItsHeadings)
                                      "# kept\n# 1 priority\n #2\n\n## # Nested\n\n## [00:10] Cy\n\n## ## Deep");
     EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::text),
               "[Untimed split] Alice\n\nAgenda\r\n[00:05] Bob\nC# code, ## kept, # kept\n# 1 priority\n #2\n\n"
-              "# Nested\n\n [00:10] Cy\n\n ## Deep");
+              "# Nested\n\n [00:10] Cy\n\n ## Deep\n");
 }
 
 TEST(TranscriptExporter, MarkdownShowsTextAsWrittenNotAsMarkup)
 {
     // A viewer renders the Markdown: what a caption or a person wrote must show as text, never as HTML,
-    // emphasis, a list or a heading; the body format's own headings stay.
+    // emphasis, a list or a heading; the body format's own headings stay, a turn's heading on a line of its own
+    // (run into the text below, a viewer would make one paragraph of both), and the file ends its last line.
     const struct {
         const char *name;
         const char *body;
         const char *markdown;
     } cases[] = {
         {"raw HTML", "[00:05] Ana\n<script>alert(1)</script> <img src=x onerror=alert(1)>",
-         "[00:05] Ana\n\\<script\\>alert(1)\\</script\\> \\<img src=x onerror=alert(1)\\>"},
-        {"dialogue dashes", "[00:06] Bo\n- Who?\n- Me.\n  + plus", "[00:06] Bo\n\\- Who?\n\\- Me.\n  \\+ plus"},
+         "[00:05] Ana\n\n\\<script\\>alert(1)\\</script\\> \\<img src=x onerror=alert(1)\\>\n"},
+        {"dialogue dashes", "[00:06] Bo\n- Who?\n- Me.\n  + plus", "[00:06] Bo\n\n\\- Who?\n\\- Me.\n  \\+ plus\n"},
         {"emphasis and code", "[00:07] Cy\nradius ** 2, _em_, `code`, ~~gone~~, back\\slash",
-         "[00:07] Cy\nradius \\*\\* 2, \\_em\\_, \\`code\\`, \\~\\~gone\\~\\~, back\\\\slash"},
+         "[00:07] Cy\n\nradius \\*\\* 2, \\_em\\_, \\`code\\`, \\~\\~gone\\~\\~, back\\\\slash\n"},
         {"block marks at line starts", "Notes\n1. first\n2) second\n> quoted\n# no heading\n===\n3 items",
-         "Notes\n1\\. first\n2\\) second\n\\> quoted\n\\# no heading\n\\===\n3 items"},
+         "Notes\n1\\. first\n2\\) second\n\\> quoted\n\\# no heading\n\\===\n3 items\n"},
         {"links and references", "[00:08] Di\n[link](https://example.com) &copy; &amp;",
-         "[00:08] Di\n\\[link\\](https://example.com) \\&copy; \\&amp;"},
+         "[00:08] Di\n\n\\[link\\](https://example.com) \\&copy; \\&amp;\n"},
         // Four columns of indentation would make code, where the backslashes show; pipes would make a table.
         {"indentation", "[00:10] Ed\nIntro\n\n    four spaces\n\n\ttab, - no list\n  two\n      deeper\n    \nend",
-         "[00:10] Ed\nIntro\n\n\u00A0\u00A0\u00A0\u00A0four spaces\n\n\u00A0\u00A0\u00A0\u00A0tab, - no list\n  two\n"
-         "\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0deeper\n    \nend"},
+         "[00:10] Ed\n\nIntro\n\n\u00A0\u00A0\u00A0\u00A0four spaces\n\n\u00A0\u00A0\u00A0\u00A0tab, - no list\n  two\n"
+         "\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0deeper\n    \nend\n"},
         {"tables", "[00:11] Fay\n| a | b |\n|---|:-:|\nc | d\n--- | ---\none column\n:-",
-         "[00:11] Fay\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---\none column\n\\:-"},
+         "[00:11] Fay\n\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---\none column\n\\:-\n"},
         {"speakers and titles", "[00:09] *Dana* <Lead>\nHi\n\n## Q&A <b>\n\n## [Untimed split] _Bo_\n\nok",
-         "[00:09] \\*Dana\\* \\<Lead\\>\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok"},
+         "[00:09] \\*Dana\\* \\<Lead\\>\n\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok\n"},
+        // A viewer drops a zero-width no-break space that opens the file or a line of a paragraph, and the
+        // indentation after it would then make code.
+        {"zero-width no-break spaces", "  \xEF\xBB\xBF      <b>;\nnext\n\xEF\xBB\xBF    line",
+         "&#xFEFF;      \\<b\\>;\nnext\n&#xFEFF;    line\n"},
         // A heading would take a final run of "#" after a blank for its closing marks.
         {"titles ending in hashes", "## Issue ##\n\n## C#\n\n## [Untimed split] Bo #\n\nok\n\n[00:12] Cy #\nx",
-         "## Issue \\##\n\n\n\n## C#\n\n\n\n## [Untimed split] Bo \\#\n\nok\n\n[00:12] Cy #\nx"},
+         "## Issue \\##\n\n\n\n## C#\n\n\n\n## [Untimed split] Bo \\#\n\nok\n\n[00:12] Cy #\n\nx\n"},
     };
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
@@ -177,13 +182,66 @@ TEST(TranscriptExporter, MarkdownShowsTextAsWrittenNotAsMarkup)
     }
 }
 
+TEST(TranscriptExporter, MarkdownKeepsWebAddressesAsWrittenAndLinkingWhereTheyPointed)
+{
+    // A viewer links an address wherever it stands, and takes a backslash in it for part of it: an address is
+    // written as it is, and only what follows it is marked so that the link ends where the address does.
+    const struct {
+        const char *name;
+        const char *body;
+        const char *markdown;
+    } cases[] = {
+        {"in a sentence", "[00:05] Ana\nsee www.example.org/some_page today",
+         "[00:05] Ana\n\nsee www.example.org/some_page today\n"},
+        {"schemes", "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z",
+         "https://example.com/a_b*c?q=[1] and FTP://files.example.org/x~y|z\n"},
+        {"punctuation after it", "(see *www.example.org/x_y*). Or https://example.com/a_b_.",
+         "(see \\*www.example.org/x_y&ast;). Or https://example.com/a_b&lowbar;.\n"},
+        // A viewer links no address right after a "<" that it shows.
+        {"in angle brackets", "<https://example.com/a_b> <www.example.org>",
+         "\\<https://example.com/a_b&gt; \\<www.example.org\\>\n"},
+        {"a heart after it", "www.example.org/a_b<3 you", "www.example.org/a_b<3 you\n"},
+        // Markup right after an address cannot be kept out of its link: the address shows as text.
+        {"a tag after it", "www.example.org/a_b<b>x</b>", "&#119;ww.example.org/a\\_b\\<b\\>x\\</b\\>\n"},
+        // Escaped, what is no address could read as one, and link with the escapes in it.
+        {"no address", "http:// and www. and www.a_b.c/d_e and xhttps://example.com/a_b and www.example_page",
+         "http:// and www. and &#119;ww.a\\_b.c/d\\_e and xhttps://example.com/a\\_b and &#119;ww.example\\_page\n"},
+        {"mail", "ana_lopez@example.org", "ana\\_lopez@example.org\n"},
+        {"speaker", "[00:06] www.example.org/a_b\nHi", "[00:06] www.example.org/a_b\n\nHi\n"},
+    };
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    for (const auto &testCase : cases) {
+        transcript.body = QString::fromUtf8(testCase.body);
+        EXPECT_EQ(archive.store.exporter().markdown(transcript), QString::fromUtf8(testCase.markdown)) << testCase.name;
+    }
+    // In a bookmark's label the address runs on into the marks that close the label, which end its link.
+    transcript.body = QStringLiteral("[00:05] A\nHi");
+    transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QStringLiteral("www.example.org/a_b."),
+                                           QStringLiteral("see https://example.com/x_y"), 0)};
+    EXPECT_TRUE(archive.store.exporter().markdown(transcript).endsWith(
+        QStringLiteral("- [0:05] **www.example.org/a_b.** \u2014 see https://example.com/x_y\n")));
+}
+
+TEST(TranscriptExporter, ATimedTurnWithoutSpeakerIsHeadedByItsTimeAlone)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("[00:05]\nNobody named");
+    EXPECT_EQ(archive.store.exporter().htmlReviewContent(transcript).body,
+              QStringLiteral("  <section class=\"transcript-block\" id=\"transcript-block-0\">\n"
+                             "    <h2><time>00:05</time></h2>\n"
+                             "    <p>Nobody named</p>\n"
+                             "  </section>"));
+}
+
 TEST(TranscriptExporter, MarkdownWithBookmarksListsThemAfterTheBody)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
     transcript.body = QStringLiteral("\n \n[00:05] A\nHi. \r\n\n");
     transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QString(), QString(), 0)};
-    EXPECT_EQ(archive.store.exporter().markdown(transcript), QStringLiteral("[00:05] A\nHi.\n\n## Review bookmarks\n\n- [0:05]\n"));
+    EXPECT_EQ(archive.store.exporter().markdown(transcript), QStringLiteral("[00:05] A\n\nHi.\n\n## Review bookmarks\n\n- [0:05]\n"));
 }
 
 TEST(TranscriptExporter, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMarkers)
@@ -241,7 +299,8 @@ TEST(TranscriptExporter, AWriteReplacesTheFileWholeOrFailsWithTheFileSystemsErro
     const QString path = archive.folder.filePath(QStringLiteral("out.txt"));
     ASSERT_TRUE(writeFileAtomically(path, QByteArray(10000, 'x')));
     ASSERT_TRUE(archive.store.exporter().exportText(transcript, path));
-    EXPECT_EQ(readFileContents(path).value(), transcript.body.toUtf8());
+    ASSERT_FALSE(transcript.body.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(readFileContents(path).value(), transcript.body.toUtf8() + '\n') << "the last line ended";
 
     const VoidResult blocked = archive.store.exporter().exportText(transcript, path + QStringLiteral("/inside.txt"));
     ASSERT_FALSE(blocked);

@@ -186,8 +186,9 @@ TEST_F(TranscriptFileStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByA
     ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
     const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
     ASSERT_FALSE(loaded);
-    // The reader's reason, that it is still there, what to do, and where it is.
-    EXPECT_TRUE(loaded.error().message.startsWith(QStringLiteral("The saved transcript is damaged (")))
+    // Whose transcript it is, the reader's reason, that it is still there, what to do, and where it is.
+    EXPECT_TRUE(loaded.error().message.startsWith(QStringLiteral("The saved transcript of “%1” is damaged (")
+                                                      .arg(m_recording.folderName)))
         << loaded.error().message.toStdString();
     EXPECT_TRUE(loaded.error().message.endsWith(
         QStringLiteral(") and was left unchanged. Repair or remove the file, and the recording reads it again when it "

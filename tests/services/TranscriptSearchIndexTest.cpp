@@ -769,3 +769,110 @@ TEST_F(TranscriptSearchIndexTest, ASavedTranscriptIsCountedFromWhatItsSaveKnew)
     EXPECT_EQ(entry->summaryIfKnown()->title, QStringLiteral("Saved"));
     EXPECT_EQ(entry->summary()->title, QStringLiteral("Saved"));
 }
+
+namespace {
+
+QStringList keysOf(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+// A run that finds a few transcripts changed or gone writes those, beside the index file, and leaves the index
+// file as it was; the next run reads both. Once the changes come to a large share of the index file, it is
+// written whole again and the changes go.
+TEST_F(TranscriptSearchIndexTest, ARunThatChangedLittleWritesOnlyItsChanges)
+{
+    for (int number = 0; number < 40; ++number)
+        write(QStringLiteral("m%1.quorvane.json").arg(number, 2, 10, QLatin1Char('0')), QStringLiteral("Meeting %1").arg(number));
+    EXPECT_EQ(titles(*newRun()).size(), 40);
+    const QString changesPath = m_folder.filePath(TranscriptSearchIndex::changesFileName);
+    EXPECT_FALSE(QFileInfo::exists(changesPath));
+    const QByteArray whole = readFileContents(indexPath()).value_or(QByteArray());
+    const QString wholeIdentity = fileIdentity(indexPath()).value_or(QString());
+
+    write(QStringLiteral("m03.quorvane.json"), QStringLiteral("Rescheduled"));
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("m07.quorvane.json"))));
+    m_files.removeAll(file(QStringLiteral("m07.quorvane.json")));
+    const QStringList afterChange = titles(*newRun());
+    EXPECT_TRUE(afterChange.contains(QStringLiteral("Rescheduled")));
+    EXPECT_FALSE(afterChange.contains(QStringLiteral("Meeting 3")));
+    EXPECT_FALSE(afterChange.contains(QStringLiteral("Meeting 7")));
+    EXPECT_EQ(afterChange.size(), 39);
+    EXPECT_EQ(fileIdentity(indexPath()).value_or(QString()), wholeIdentity) << "the index file was written again";
+    EXPECT_EQ(readFileContents(indexPath()).value_or(QByteArray()), whole);
+    const QByteArray changes = readFileContents(changesPath).value_or(QByteArray());
+    const QJsonObject changed = QJsonDocument::fromJson(changes).object();
+    EXPECT_EQ(keysOf(changed), (QStringList{file(QStringLiteral("m03.quorvane.json")), file(QStringLiteral("m07.quorvane.json"))}));
+    EXPECT_EQ(changed.value(file(QStringLiteral("m03.quorvane.json"))).toObject().value(QStringLiteral("transcript")).toObject().value(QStringLiteral("title")),
+              QStringLiteral("Rescheduled"));
+    EXPECT_TRUE(changed.value(file(QStringLiteral("m07.quorvane.json"))).isNull()) << "gone from the archive";
+    EXPECT_LT(changes.size() * 8, whole.size());
+
+    // The next run trusts the changed entry as stored (a change behind its back with the date kept goes unseen),
+    // finds it by its words, and has nothing to write.
+    const QDateTime changedDate = fileModificationDate(file(QStringLiteral("m03.quorvane.json"))).value();
+    ASSERT_TRUE(writeTranscriptFile(file(QStringLiteral("m03.quorvane.json")),
+                                    transcriptOf(QStringLiteral("/meetings/Rescheduled"), QStringLiteral("Behind the index"))));
+    ASSERT_TRUE(setModificationTime(file(QStringLiteral("m03.quorvane.json")), changedDate));
+    const QString changesIdentity = fileIdentity(changesPath).value_or(QString());
+    const QStringList reused = titles(*newRun());
+    EXPECT_EQ(reused, afterChange);
+    EXPECT_EQ(fileIdentity(changesPath).value_or(QString()), changesIdentity);
+    EXPECT_EQ(fileIdentity(indexPath()).value_or(QString()), wholeIdentity);
+    const Result<QList<TranscriptSearchResult>> found =
+        TranscriptStore(m_folder.path()).search().searchTranscripts(QStringLiteral("rescheduled"), std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 1);
+
+    // Changes past an eighth of the index file: it is written whole, with all of them, and the changes go.
+    for (const char *name : {"m10.quorvane.json", "m11.quorvane.json", "m12.quorvane.json", "m13.quorvane.json",
+                             "m14.quorvane.json", "m15.quorvane.json"})
+        write(QLatin1String(name), QStringLiteral("Moved %1").arg(QLatin1String(name)));
+    EXPECT_EQ(titles(*newRun()).size(), 39);
+    EXPECT_NE(fileIdentity(indexPath()).value_or(QString()), wholeIdentity);
+    EXPECT_FALSE(QFileInfo::exists(changesPath));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(TranscriptSearchIndex::changesGramsFileName)));
+    EXPECT_EQ(storedKeys().size(), 39);
+    EXPECT_FALSE(storedKeys().contains(file(QStringLiteral("m07.quorvane.json"))));
+    EXPECT_EQ(QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray()))
+                  .object().value(file(QStringLiteral("m03.quorvane.json"))).toObject().value(QStringLiteral("transcript"))
+                  .toObject().value(QStringLiteral("title")),
+              QStringLiteral("Rescheduled"));
+}
+
+// The changes stand only beside the index file they amend: damaged ones, or ones older than the index file (a run
+// ended between writing it whole and taking them away), count for nothing, and the files they named are read.
+TEST_F(TranscriptSearchIndexTest, ChangesThatAreDamagedOrOlderThanTheIndexFileCountForNothing)
+{
+    for (int number = 0; number < 20; ++number)
+        write(QStringLiteral("m%1.quorvane.json").arg(number, 2, 10, QLatin1Char('0')), QStringLiteral("Meeting %1").arg(number));
+    EXPECT_EQ(titles(*newRun()).size(), 20);
+    const QString changesPath = m_folder.filePath(TranscriptSearchIndex::changesFileName);
+    const QString changedFile = file(QStringLiteral("m03.quorvane.json"));
+
+    const auto cases = {std::pair{"damaged", true}, std::pair{"older than the index file", false}};
+    for (const auto &[name, damage] : cases) {
+        SCOPED_TRACE(name);
+        write(QStringLiteral("m03.quorvane.json"), QStringLiteral("Rescheduled"));
+        EXPECT_TRUE(titles(*newRun()).contains(QStringLiteral("Rescheduled")));
+        ASSERT_TRUE(QFileInfo::exists(changesPath));
+        // Changed behind the index with its date kept: only a use of the changes still shows the title they hold.
+        const QDateTime date = fileModificationDate(changedFile).value();
+        ASSERT_TRUE(writeTranscriptFile(changedFile, transcriptOf(QStringLiteral("/meetings/x"), QStringLiteral("Read from the file"))));
+        ASSERT_TRUE(setModificationTime(changedFile, date));
+        if (damage) {
+            const QByteArray changes = readFileContents(changesPath).value_or(QByteArray());
+            ASSERT_TRUE(writeFileAtomically(changesPath, changes.first(changes.size() - 1)));
+        } else {
+            ASSERT_TRUE(setModificationTime(changesPath, fileModificationDate(indexPath()).value().addSecs(-1)));
+        }
+        const QStringList found = titles(*newRun());
+        EXPECT_TRUE(found.contains(QStringLiteral("Read from the file")));
+        EXPECT_FALSE(found.contains(QStringLiteral("Rescheduled")));
+        EXPECT_EQ(found.size(), 20);
+    }
+}

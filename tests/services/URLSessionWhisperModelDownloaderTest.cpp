@@ -185,13 +185,14 @@ TEST_F(URLSessionWhisperModelDownloaderTest, AnUnreachableHubIsNamedWithTheFileT
     EXPECT_EQ(folderEntries(), QStringList());
 }
 
-// A server that keeps the connection open and sends nothing more ends the download once the silence lasts the
-// limit, with the address to fetch the file from by hand; a slow server that keeps sending is waited for.
+// A server that keeps the connection open and sends nothing more, or only a byte now and then, ends the download
+// once the limit passes without the least bytes, with the address to fetch the file from by hand; a slow server
+// that keeps sending enough is waited for.
 TEST_F(URLSessionWhisperModelDownloaderTest, AServerThatFallsSilentEndsTheDownloadWithTheManualRoute)
 {
     constexpr std::chrono::milliseconds limit(500);
     URLSessionWhisperModelDownloader impatient(server.url(), URLSessionWhisperModelDownloader::largestModelFileSize,
-                                               limit);
+                                               limit, 4);
     struct Case {
         const char *name;
         HttpResponse response;
@@ -199,6 +200,9 @@ TEST_F(URLSessionWhisperModelDownloaderTest, AServerThatFallsSilentEndsTheDownlo
     const Case silent[] = {
         {"headers, then nothing", HttpResponse::ok({}).announcing(model.size()).stalling()},
         {"part of the body, then nothing", HttpResponse::ok(model.left(4096)).announcing(model.size()).stalling()},
+        // Two bytes a limit, against the four it must bring: a byte every five seconds against a minute's least,
+        // sped up. It would take 40 s to end by itself.
+        {"a byte now and then", HttpResponse::ok(model.left(160)).trickling(250)},
     };
     for (const Case &testCase : silent) {
         server.respond(englishTarget, testCase.response);
@@ -217,7 +221,7 @@ TEST_F(URLSessionWhisperModelDownloaderTest, AServerThatFallsSilentEndsTheDownlo
         EXPECT_EQ(folderEntries(), QStringList()) << testCase.name;
     }
 
-    // Twice the limit in all, but never silent for long.
+    // Twice the limit in all, at ten bytes a limit.
     const QByteArray slowBody = model.left(20);
     server.respond(englishTarget, HttpResponse::ok(slowBody).trickling(50));
     const Result<QString> file = impatient.download(WhisperModel::fastEnglish, folder.path(), {}, {});

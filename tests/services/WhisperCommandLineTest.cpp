@@ -56,7 +56,7 @@ protected:
     }
     QStringList arguments(const QString &audioPath, const QString &outputBasePath, WhisperOutputFormat format) const
     {
-        return service.arguments(audioPath, outputBasePath, format);
+        return service.arguments(service.configuration.modelPath, audioPath, outputBasePath, format);
     }
     QProcessEnvironment toolEnvironment() const { return service.environment(); }
 

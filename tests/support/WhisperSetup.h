@@ -35,6 +35,7 @@ public:
 
     QTemporaryDir home;
     ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share")))};
     QString resourceFolder = home.filePath(QStringLiteral("application/share/quorvane"));
     QSettings settings{home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     WhisperSettingsStore settingsStore{settings};

@@ -2,11 +2,14 @@
 #include "platform/NativePath.h"
 #include "views/frame/DesktopPlatformPort.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QDesktopServices>
 #include <QObject>
@@ -140,6 +143,31 @@ TEST(DesktopPlatformPort, ChoosersShowTheirMessageAboveTheFolderRowAndStartWhere
     }
 }
 
+TEST(DesktopPlatformPort, TheSaveChooserStartsWhereAskedWithTheNameAndTheFormatsFiles)
+{
+    DesktopPlatformPort port(QDBusConnection::sessionBus());
+    const QTemporaryDir start;
+    QString folder;
+    QStringList filters;
+    QString name;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        if (const auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name = field->text();
+        dialog->reject();
+    });
+    const std::optional<QString> chosen = port.chooseSaveLocation({.proposedFileName = QStringLiteral("Weekly sync.md"),
+                                                                   .nameFilter = QStringLiteral("Markdown (*.md)"),
+                                                                   .startFolder = start.path()});
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_EQ(folder, QDir(start.path()).absolutePath());
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Markdown (*.md)")});
+    EXPECT_EQ(name, QStringLiteral("Weekly sync.md"));
+}
+
 TEST(DesktopPlatformPort, OpensAFileWithTheDesktopsDefaultApplication)
 {
     OpenedUrls opened;
@@ -165,6 +193,51 @@ TEST(DesktopPlatformPort, OpensAndRevealsAPathNamedInLatin1ByItsBytes)
     port.revealInFileManager(file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
     EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///meetings/R%E9union/caf%E9.m4a")});
+}
+
+// The question about changes that could not be written says what failed and answers with the button the user
+// took; closing it with Escape stays.
+TEST(DesktopPlatformPort, TheUnsavedChangesQuestionAnswersWithTheButtonTaken)
+{
+    using Answer = WorkspacePlatformPort::UnsavedChangesAnswer;
+    const QString message = QStringLiteral("Your edits of “Standup”: “Recording-1.quorvane.json” could not be written");
+    const struct {
+        // The button clicked; none: Escape pressed.
+        std::optional<QString> button;
+        Answer expected;
+    } cases[] = {
+        {QStringLiteral("Try Again"), Answer::tryAgain},
+        {QStringLiteral("Discard Edits"), Answer::discard},
+        {QStringLiteral("Stay"), Answer::stay},
+        {std::nullopt, Answer::stay},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.button.value_or(QStringLiteral("Escape")).toStdString());
+        DesktopPlatformPort port;
+        QStringList buttons;
+        QString shownMessage;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            shownMessage = box->informativeText();
+            for (QAbstractButton *button : box->buttons()) {
+                buttons.append(button->text());
+                if (button->text() == test.button)
+                    button->click();
+            }
+            if (!test.button)
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const Answer answer = port.askAboutUnsavedChanges({
+            .title = QStringLiteral("Your edits could not be saved"),
+            .message = message,
+            .discardLabel = QStringLiteral("Discard Edits"),
+        });
+        EXPECT_EQ(answer, test.expected);
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Discard Edits"), QStringLiteral("Stay"), QStringLiteral("Try Again")}));
+        EXPECT_EQ(shownMessage, message);
+    }
 }
 
 } // namespace

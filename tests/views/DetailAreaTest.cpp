@@ -3,20 +3,29 @@
 #include "RecordingListTest.h"
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/SavedTranscriptSearchView.h"
+#include "services/RecordingSourceStore.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/EmptyRecordingView.h"
 #include "views/frame/TranscriptWorkspace.h"
+#include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QUndoStack>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +81,42 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     ASSERT_EQ(workspace->recordings().recording(), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
+}
+
+// A start reads the remembered folders for a while: meanwhile the list stands there loading, where the start
+// screen would say the folders were forgotten and take a click meant for the list.
+TEST_F(DetailAreaTest, WhileTheRememberedFoldersAreReadTheListShowsThatItIsLoading)
+{
+    area.resize(900, 700);
+    area.show();
+    const auto loadingShown = [&] {
+        auto *loading = area.findChild<QWidget *>(QStringLiteral("recordings-loading"));
+        return loading != nullptr && loading->isVisible()
+            && std::ranges::any_of(loading->findChildren<QLabel *>(),
+                                   [](QLabel *label) { return label->text() == QStringLiteral("Loading Recordings"); });
+    };
+    RecordingSourceStore(fixture.whisper.settings).add(folders.path(QStringLiteral("Inbox")));
+    ASSERT_TRUE(QDir().rename(folders.path(QStringLiteral("Inbox")), folders.path(QStringLiteral("Unplugged"))));
+
+    // Unreadable now: once read, nothing, so the start screen.
+    for (const bool readable : {false, true}) {
+        if (readable) {
+            ASSERT_TRUE(QDir().rename(folders.path(QStringLiteral("Unplugged")), folders.path(QStringLiteral("Inbox"))));
+        }
+        HeldWorkers workers;
+        QCoro::Task<> load = workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+        EXPECT_TRUE(shows<RecordingChoiceListView>());
+        EXPECT_TRUE(loadingShown());
+        workers.release();
+        QCoro::waitFor(std::move(load));
+        if (readable) {
+            EXPECT_TRUE(shows<RecordingChoiceListView>());
+            EXPECT_FALSE(loadingShown());
+            EXPECT_EQ(area.findChild<RecordingChoiceListView *>()->model()->rowCount(), 2);
+        } else {
+            EXPECT_TRUE(shows<EmptyRecordingView>());
+        }
+    }
 }
 
 TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)

@@ -7,6 +7,7 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "WidgetDriving.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
+#include "views/widgets/ElidedLabel.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +28,11 @@ const QString multilingual = QStringLiteral("Multilingual \u2014 Required for Au
 
 class LanguageAndModelSettingsPaneTest : public TranscriptionWorkspaceTest {
 protected:
-    LanguageAndModelSettingsPaneTest()
+    // Downloads come from the test's server unless another hub is given.
+    explicit LanguageAndModelSettingsPaneTest(std::optional<QUrl> modelHub = std::nullopt)
         : TranscriptionWorkspaceTest(false)
     {
-        fixture.modelHub = server.url();
+        fixture.modelHub = modelHub.value_or(server.url());
         installModel(WhisperModel::fastEnglish);
         workspace = makeWorkspace();
         pane = std::make_unique<LanguageAndModelSettingsPane>(workspace->transcription());
@@ -70,6 +73,10 @@ protected:
     bool showsText(const QString &text) const
     {
         for (const QLabel *label : pane->findChildren<QLabel *>()) {
+            if (label->text() == text && isShown(label))
+                return true;
+        }
+        for (const ElidedLabel *label : pane->findChildren<ElidedLabel *>()) {
             if (label->text() == text && isShown(label))
                 return true;
         }
@@ -175,6 +182,57 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
     EXPECT_FALSE(showsProgress());
     ASSERT_TRUE(showsDownload());
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
+}
+
+// The address of a server that is gone: nothing answers there.
+QUrl closedHub()
+{
+    LocalHttpServer gone;
+    return gone.url();
+}
+
+class UnreachableHubSettingsPaneTest : public LanguageAndModelSettingsPaneTest {
+protected:
+    UnreachableHubSettingsPaneTest()
+        : LanguageAndModelSettingsPaneTest(closedHub())
+    {
+    }
+};
+
+// Without the hub the failure names the file's address and where to put it: a line far wider than the Settings
+// window of a small screen. It wraps there, and the pane keeps to the window's width.
+TEST_F(UnreachableHubSettingsPaneTest, ALongFailureWrapsWithinTheWindowOfASmallScreen)
+{
+    ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
+    downloadButton()->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return workspace->transcription().modelInstallState().state == LocalModelInstallState::Case::failed; },
+        60000));
+    settlePane();
+    const QString failure = workspace->transcription().modelInstallState().label();
+    ASSERT_TRUE(failure.contains(QStringLiteral("could not be reached"))) << failure.toStdString();
+    EXPECT_TRUE(showsText(failure));
+
+    // As the Settings window holds it on an 800x600 screen.
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.setWidget(pane.get());
+    window.resize(640, 340);
+    window.show();
+    settlePane();
+    const int width = window.viewport()->width();
+    for (QWidget *part : pane->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(&window) || !(qobject_cast<QLabel *>(part) || qobject_cast<ElidedLabel *>(part)
+                                             || qobject_cast<QPushButton *>(part)))
+            continue;
+        EXPECT_LE(part->mapTo(window.viewport(), QPoint(part->width(), 0)).x(), width)
+            << part->metaObject()->className() << " " << part->accessibleName().toStdString();
+    }
+    for (const ElidedLabel *label : pane->findChildren<ElidedLabel *>())
+        EXPECT_EQ(label->shownText(), label->text());
+    ASSERT_TRUE(showsDownload());
+    EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
+    window.takeWidget();
 }
 
 } // namespace

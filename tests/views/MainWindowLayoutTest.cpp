@@ -17,10 +17,14 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QUrl>
@@ -171,6 +175,37 @@ TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListe
     EXPECT_TRUE(sidebarShown());
 }
 
+// A desktop font of 14 points: the sidebar takes the room its segments and buttons need for their whole titles
+// rather than cut them ("Rec…ngs", a button's title clipped at both ends over its icon).
+TEST_F(MainWindowLayoutTest, AtA14PointFontTheSidebarsSegmentsAndButtonsKeepTheirWholeTitles)
+{
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    {
+        MainWindow large14(*workspace);
+        rememberInbox();
+        large14.resize(960, 700);
+        large14.show();
+        ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
+        openRecordingAndWait(*workspace, review);
+        settle();
+        large14.flush();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(large14.sidebarColumn()->isVisible());
+        int checked = 0;
+        for (const QAbstractButton *button : large14.sidebarColumn()->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            ++checked;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
+        EXPECT_GE(checked, 3) << "the two segments and a button at least";
+    }
+    QApplication::setFont(desktopFont);
+}
+
 TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
 {
     showAt(900);
@@ -194,6 +229,39 @@ TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTh
     ASSERT_NE(window.errorAlert(), nullptr);
     window.errorAlert()->reject();
     EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
+}
+
+// A damaged transcript's alert names the file deep in the archive: its path, with no blank to wrap at, is shortened
+// in its middle to a width the alert has, its start and its file name kept, rather than cut at the box's edge.
+TEST_F(MainWindowLayoutTest, TheErrorAlertShortensALongPathInItsMiddle)
+{
+    showAt(800);
+    QString folder = QStringLiteral("/home/alice");
+    for (int depth = 0; depth < 12; ++depth)
+        folder += QStringLiteral("/archive-folder-%1").arg(depth);
+    const QString file = QStringLiteral("Recording-%1.quorvane.json").arg(QString(64, QLatin1Char('c')));
+    workspace->statusAlerts().setErrorMessage(
+        QStringLiteral("The saved transcript of “Weekly Sync” is damaged (unterminated string) and was left unchanged. "
+                       "It is at “%1/%2”.")
+            .arg(folder, file));
+    window.flush();
+    QMessageBox *alert = window.errorAlert();
+    ASSERT_NE(alert, nullptr);
+    settle();
+
+    const QString shown = alert->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The saved transcript of “Weekly Sync” is damaged (unterminated "
+                                                "string) and was left unchanged. It is at “/home/alice/")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".quorvane.json”."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    const auto *label = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    for (const QString &word : shown.split(QLatin1Char(' ')))
+        EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+    EXPECT_LE(alert->frameGeometry().width(), alert->screen()->availableGeometry().width());
+    alert->reject();
 }
 
 TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)
@@ -248,8 +316,10 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     showAt(1100);
     ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
     ASSERT_TRUE(sidebarShown());
-    window.resize(1111, 777);
-    window.findChild<QSplitter *>()->setSizes({290, 821});
+    // Within the test's screen, title bar and all: one kept from a larger screen comes back smaller.
+    const QSize kept(781, 555);
+    window.resize(kept);
+    window.findChild<QSplitter *>()->setSizes({290, kept.width() - 290});
     settle();
     ASSERT_EQ(window.sidebarColumn()->width(), 290);
     window.close();
@@ -257,7 +327,7 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     MainWindow next(*workspace);
     next.show();
     settle();
-    EXPECT_EQ(next.size(), QSize(1111, 777));
+    EXPECT_EQ(next.size(), kept);
     next.flush();
     EXPECT_EQ(next.sidebarColumn()->width(), 290);
 }

@@ -8,6 +8,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "workspace/RecordingsController.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 
@@ -85,6 +86,34 @@ TEST_F(MainWindowTest, TheFirstSizeAndTheSmallestSizeFitTheScreen)
     window.show();
     window.resize(400, 300);
     EXPECT_EQ(window.size(), MainWindow::minimumWindowSize);
+}
+
+// A size and place kept from a larger screen, or from one the window stood beside: the window comes back whole
+// on the screen it opens on, title bar and all, at no more than the screen's size.
+TEST_F(MainWindowTest, AGeometryKeptFromALargerScreenComesBackOnThisOne)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *name;
+        QRect kept;
+    } cases[] = {
+        {"beyond the right edge", QRect(available.right() - 600, 60, 720, 540)},
+        {"above the top and beyond the bottom", QRect(20, -10, 720, available.height())},
+        {"larger than the screen", QRect(-200, 40, available.width() + 300, available.height() + 100)},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QWidget elsewhere;
+        elsewhere.setGeometry(testCase.kept);
+        QSettings().setValue(QStringLiteral("MainWindow/geometry"), elsewhere.saveGeometry());
+
+        MainWindow window(*viewModel);
+        window.show();
+        const QRect framed = window.geometry().marginsAdded(MainWindow::assumedFrame);
+        EXPECT_TRUE(available.contains(framed))
+            << framed.x() << ',' << framed.y() << ' ' << framed.width() << 'x' << framed.height();
+        EXPECT_GE(window.width(), window.minimumWidth());
+    }
 }
 
 TEST_F(MainWindowTest, OfTwoClicksBeforeTheWindowAppearsOnlyTheLaterIsOpenedWhenItDoes)

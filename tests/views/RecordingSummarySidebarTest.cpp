@@ -189,6 +189,20 @@ TEST(RecordingSummarySidebar, TextFilesAndSavedTranscriptRowsOnlyWhenThereAreSom
     EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Text files")), QStringLiteral("1 file"));
     EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Saved transcript")), QStringLiteral("In the Quorvane archive"));
 
+    // One that cannot be read is no transcript in the archive, whatever status was stored before: the sidebar says
+    // so, and names neither its file nor what the reader made of it.
+    sidebar.setValues({
+        .recording = recordingOf({asset(QStringLiteral("meeting.m4a"), RecordingAssetKind::audio)}),
+        .savedTranscriptURL = QStringLiteral("/archive/Transcripts/Recording-abc.quorvane.json"),
+        .isSavedTranscriptUnreadable = true,
+        .recordingStatus = RecordingStatus::needsAttention,
+        .recordingStatusDetail = QStringLiteral("The saved transcript of “Sync” is damaged (…). It is at "
+                                                "“/archive/Transcripts/Recording-abc.quorvane.json”."),
+    });
+    EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Saved transcript")), QStringLiteral("Saved transcript unreadable"));
+    EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Status")),
+              QStringLiteral("Needs attention: Quorvane could not read the saved transcript. It was left unchanged."));
+
     sidebar.setValues({.recording = recordingOf({asset(QStringLiteral("captions.vtt"), RecordingAssetKind::captions),
                                                  asset(QStringLiteral("chat.txt"), RecordingAssetKind::chatText)})});
     EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Text files")), QStringLiteral("2 files"));

@@ -68,6 +68,17 @@ TEST_P(SpeakerUndoButtons, FollowTheNameOfTheNextUndoStep)
     EXPECT_EQ(inspectorUndo.isVisibleTo(inspector.mergeControls()), GetParam().inspectorShowsUndo);
     EXPECT_EQ(barUndo.isVisibleTo(&bar), GetParam().barShowsUndo);
 
+    // The edit of a transcript shown before is no step of the one shown now: its undo would do nothing.
+    const TranscriptDocument edited = workspace.shown();
+    TranscriptDocument another = workspace.transcriptWithBody(EditingWorkspace::defaultBody);
+    another.recordingFolderPath += QStringLiteral(" (another meeting)");
+    workspace.showFromArchive(another);
+    EXPECT_FALSE(inspectorUndo.isVisibleTo(inspector.mergeControls()));
+    EXPECT_FALSE(barUndo.isVisibleTo(&bar));
+    workspace.showFromArchive(edited);
+    EXPECT_EQ(inspectorUndo.isVisibleTo(inspector.mergeControls()), GetParam().inspectorShowsUndo);
+    EXPECT_EQ(barUndo.isVisibleTo(&bar), GetParam().barShowsUndo);
+
     workspace.undoStack.undo();
     EXPECT_FALSE(inspectorUndo.isVisibleTo(inspector.mergeControls()));
     EXPECT_FALSE(barUndo.isVisibleTo(&bar));

@@ -347,18 +347,30 @@ TEST_F(SpeakerIdentityListTest, EditPersonEverywhereSavesThroughTheViewModelAndS
     EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ann — Initech"));
 }
 
-TEST_F(SpeakerIdentityListTest, MergeOpensTheMergeSheetForTheLinkedPerson)
+// A merge needs another person: with the linked person alone in the catalog there is nothing to merge with.
+TEST_F(SpeakerIdentityListTest, MergeIsOfferedOnlyWithAnotherPersonAndOpensTheMergeSheetForTheLinkedPerson)
 {
     const Person ana = createPerson(QStringLiteral("Ana"));
     showWith({}, {{speaker1, ana.id}});
-    pickMenuItem(*row(0).moreActionsButton()->menu(), QStringLiteral("Merge with Another Person…"));
+    QMenu &more = *row(0).moreActionsButton()->menu();
+    const auto mergeItem = [&] {
+        emit more.aboutToShow();
+        const QList<QAction *> items = more.actions();
+        const auto found = std::ranges::find(items, QStringLiteral("Merge with Another Person…"), &QAction::text);
+        return found == items.end() ? nullptr : *found;
+    };
+    ASSERT_NE(mergeItem(), nullptr);
+    EXPECT_FALSE(mergeItem()->isEnabled());
 
+    createPerson(QStringLiteral("Bob"));
+    settle();
+    ASSERT_TRUE(mergeItem()->isEnabled());
+    mergeItem()->trigger();
     const PersonMergeSheet *sheet = list.findChild<PersonMergeSheet *>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
-    // Nobody else to merge with yet.
-    EXPECT_EQ(sheet->candidatePicker()->count(), 1);
-    EXPECT_FALSE(sheet->reviewButton()->isEnabled());
+    EXPECT_EQ(sheet->candidatePicker()->count(), 2) << "the prompt and Bob";
+    EXPECT_EQ(sheet->candidatePicker()->itemText(1), QStringLiteral("Bob"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/transcript/TranscriptEditorRows.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -18,12 +19,12 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPauseAnimation>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QSignalSpy>
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <tuple>
@@ -68,6 +70,11 @@ QString turnsBody(int count)
     return body.trimmed();
 }
 
+class ReadingOrderWindow final : public QWidget {
+protected:
+    bool focusNextPrevChild(bool next) override { return ReadingOrderFocus::moveFocus(this, next); }
+};
+
 class StructuredTranscriptEditorTest : public ::testing::Test {
 protected:
     explicit StructuredTranscriptEditorTest(const QString &body = EditingWorkspace::defaultBody)
@@ -86,6 +93,47 @@ protected:
         editor->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
         settle();
+    }
+
+    // The editor between two fields in a window whose Tab follows the reading order, as the application's
+    // windows do.
+    void openBetweenFields(QSize size = QSize(700, 700))
+    {
+        window = std::make_unique<ReadingOrderWindow>();
+        fieldBefore = new QLineEdit(window.get());
+        editor = std::make_unique<StructuredTranscriptEditor>(
+            workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
+            workspace.controllers->peopleCatalog(), workspace.controllers->review(),
+            workspace.controllers->statusAlerts(), workspace.undoStack, window.get());
+        fieldAfter = new QLineEdit(window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->addWidget(fieldBefore);
+        layout->addWidget(editor.get());
+        layout->addWidget(fieldAfter);
+        window->resize(size);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        // The window deletes the editor with itself.
+        if (window)
+            static_cast<void>(editor.release());
+    }
+
+    // Where the keyboard goes, key after key, until it reaches the widget (or has gone round more than enough).
+    static QList<QWidget *> tabWalk(Qt::Key key, const QWidget *last)
+    {
+        QList<QWidget *> stops;
+        for (int step = 0; step < 40 && (stops.isEmpty() || stops.last() != last); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            settle();
+            stops.append(QApplication::focusWidget());
+        }
+        return stops;
     }
 
     TranscriptBlockRow *row(qsizetype index) const { return editor->blockList()->builtRow(index); }
@@ -108,6 +156,9 @@ protected:
 
     EditingWorkspace workspace;
     std::unique_ptr<StructuredTranscriptEditor> editor;
+    std::unique_ptr<ReadingOrderWindow> window;
+    QLineEdit *fieldBefore = nullptr;
+    QLineEdit *fieldAfter = nullptr;
 };
 
 TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
@@ -115,12 +166,10 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
     open();
     ASSERT_EQ(editor->blockList()->rows().size(), 3);
     const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
-    // The window gives its first turn the keyboard, so that turn's editor took over.
-    ASSERT_NE(row(0)->textView(), nullptr);
-    EXPECT_TRUE(row(0)->textView()->hasFocus());
-    EXPECT_EQ(row(0)->textView()->text(), blocks.at(0).text);
-    // The others are drawn, not edited, yet read out as the editable text they stand for.
-    for (qsizetype index = 1; index < 3; ++index) {
+    // The window gives its first control the keyboard: the first turn's selection toggle.
+    EXPECT_TRUE(buttonNamed(row(0), QStringLiteral("Select transcript block"))->hasFocus());
+    // The texts are drawn, not edited, yet read out as the editable text they stand for.
+    for (qsizetype index = 0; index < 3; ++index) {
         ASSERT_NE(paintedOf(index), nullptr);
         EXPECT_EQ(row(index)->textView(), nullptr);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(paintedOf(index));
@@ -189,7 +238,8 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
 
 // Lines that would open a turn or a section of their own, typed a key at a time at random places in the turns,
 // with the view model's refreshes arriving between some of the keys: each turn shows and keeps exactly what was
-// typed, the caret stays after the last key, and the saved body reads back as the same turns.
+// typed (but for blanks at its very start, which no turn keeps), the caret stays after the last key, and the
+// saved body reads back as the same turns.
 TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped)
 {
     open();
@@ -225,9 +275,14 @@ TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped
         }
         settle();
 
-        const QString expected = before.first(offset) + typed + before.sliced(offset);
+        // A turn keeps no white space at its start: blanks typed there go.
+        const QString typedInto = before.first(offset) + typed + before.sliced(offset);
+        qsizetype dropped = 0;
+        while (typedInto.at(dropped).isSpace())
+            ++dropped;
+        const QString expected = typedInto.sliced(dropped);
         ASSERT_EQ(text->text(), expected) << context;
-        ASSERT_EQ(text->textCursor().position(), offset + typed.size()) << context;
+        ASSERT_EQ(text->textCursor().position(), offset + typed.size() - dropped) << context;
         const QList<TranscriptBlock> turns = workspace.controllers->transcriptSession().transcriptBlocks();
         ASSERT_EQ(turns.size(), turnsBefore.size()) << context;
         ASSERT_EQ(turns.at(turn).text, expected.trimmed()) << context;
@@ -242,6 +297,173 @@ TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped
         EXPECT_EQ(savedTurns.at(turn).headingStyle, turnsBefore.at(turn).headingStyle);
         EXPECT_EQ(savedTurns.at(turn).speaker, turnsBefore.at(turn).speaker);
         EXPECT_EQ(savedTurns.at(turn).text, textOf(turn)->text().trimmed());
+    }
+}
+
+// A passage before the first heading, timed turns, an untimed split turn and a section, saved as shown.
+class TurnsShowWhatIsSavedTest : public StructuredTranscriptEditorTest {
+protected:
+    TurnsShowWhatIsSavedTest()
+        : StructuredTranscriptEditorTest(QStringLiteral(
+              "Agenda for the week\n\n[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\n"
+              "Let us begin with the budget.\n\n## [Untimed split] Speaker 2\n\nThen the plan.\n\n## Notes\n\nNothing else."))
+    {
+    }
+
+    void SetUp() override
+    {
+        workspace.controllers->transcriptSession().persistCurrentTranscript(QStringLiteral("Edits saved locally"));
+        openBetweenFields(QSize(700, 900));
+        // As the application's Edit menu has them.
+        QAction *undo = workspace.undoStack.createUndoAction(window.get());
+        undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QAction *redo = workspace.undoStack.createRedoAction(window.get());
+        redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        window->addActions({undo, redo});
+    }
+
+    // Every turn's heading and text against the transcript file as written once the edits so far are saved.
+    // Only the turn being typed at its end may show more: the white space typed there before the next word.
+    testing::AssertionResult showsWhatIsSaved()
+    {
+        workspace.finishWrites();
+        const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
+        if (!saved)
+            return testing::AssertionFailure() << "no transcript file";
+        const QList<TranscriptBlock> savedTurns = TranscriptBlockParser::parse(saved->body);
+        const QList<TranscriptBlockRowContent> &rows = editor->blockList()->rows();
+        qsizetype next = 0;
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            const TranscriptBlockRow *built = row(index);
+            const TranscriptBlock &shown = built ? built->content().block : rows.at(index).block;
+            const TranscriptBlockTextView *text = built ? built->textView() : nullptr;
+            const QString shownText = text ? text->text() : built ? built->paintedText()->text() : shown.text.toString();
+            // A passage or an untitled turn typed away keeps its row for what is typed next; a file has no
+            // place for it.
+            if (shownText.isEmpty() && ParsedTranscriptBody::vanishesWhenEmpty(shown))
+                continue;
+            if (next == savedTurns.size())
+                return testing::AssertionFailure() << "turn " << index << " is not in the file";
+            const TranscriptBlock &savedTurn = savedTurns.at(next++);
+            if (shown.headingStyle != savedTurn.headingStyle || shown.speaker != savedTurn.speaker)
+                return testing::AssertionFailure() << "turn " << index << " is headed otherwise than in the file";
+            const QString savedText = savedTurn.text.toString();
+            const bool typingAtEnd = text && text->hasFocus() && !text->textCursor().hasSelection()
+                && text->textCursor().position() == shownText.size() && !savedText.isEmpty()
+                && shownText.startsWith(savedText) && shownText.sliced(savedText.size()).trimmed().isEmpty();
+            if (shownText != savedText && !typingAtEnd)
+                return testing::AssertionFailure() << "turn " << index << " shows \"" << shownText.toStdString()
+                                                   << "\", the file holds \"" << savedText.toStdString() << '"';
+        }
+        if (next != savedTurns.size())
+            return testing::AssertionFailure() << "the file holds " << savedTurns.size() - next << " turns more";
+        return testing::AssertionSuccess();
+    }
+};
+
+// Keys at random, as a person working through the transcript by keyboard might press them: Tab and Shift+Tab
+// through the controls (and Space on whatever has the keyboard), Returns and pasted tabs and line breaks at a
+// turn's start and end, lines that look like headings typed a key at a time, deletions, undo and redo, and the
+// window resized. After every key, each turn shows exactly what the file holds.
+TEST_F(TurnsShowWhatIsSavedTest, AfterEveryKeyEachTurnShowsWhatTheFileHolds)
+{
+    ASSERT_TRUE(showsWhatIsSaved());
+    const QStringList headingLike = {
+        QStringLiteral("## x"), QStringLiteral("[00:10] Name"), QStringLiteral("## [Untimed split] Bob"),
+        QStringLiteral("[1:02:03]"), QStringLiteral("## "),
+    };
+    const QStringList pasted = {
+        QStringLiteral("\t"), QStringLiteral("\t\t"), QStringLiteral("\n\t"), QStringLiteral("\t\n"), QStringLiteral("\tWell, "),
+        QStringLiteral(" and so on.\n\t"),
+    };
+    std::mt19937 random(73);
+    const auto below = [&random](qsizetype bound) {
+        return std::uniform_int_distribution<qsizetype>(0, bound - 1)(random);
+    };
+    const auto anyTurn = [&] { return below(editor->blockList()->rows().size()); };
+    std::string keys;
+    const auto target = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); };
+    const auto press = [&](const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        keys += ' ' + name.toStdString();
+        QTest::keyClick(target(), key, modifiers);
+        settle();
+        return showsWhatIsSaved();
+    };
+    const auto typeText = [&](const QString &typed) {
+        for (const QChar character : typed) {
+            keys += ' ' + QString(character).toStdString();
+            if (character == QLatin1Char('\n'))
+                QTest::keyClick(target(), Qt::Key_Return);
+            else
+                QTest::keyClicks(target(), QString(character));
+            settle();
+            if (const testing::AssertionResult shown = showsWhatIsSaved(); !shown)
+                return shown;
+        }
+        return testing::AssertionSuccess();
+    };
+
+    for (int step = 0; step < 160; ++step) {
+        switch (below(9)) {
+        case 0: {
+            const qsizetype turn = anyTurn();
+            keys += " | turn " + std::to_string(turn) + " start";
+            editAt(turn, 0);
+            ASSERT_TRUE(press(QStringLiteral("Return"), Qt::Key_Return)) << keys;
+            break;
+        }
+        case 1:
+            ASSERT_TRUE(press(QStringLiteral("Tab"), Qt::Key_Tab)) << keys;
+            break;
+        case 2:
+            ASSERT_TRUE(press(QStringLiteral("Shift+Tab"), Qt::Key_Backtab, Qt::ShiftModifier)) << keys;
+            break;
+        case 3: {
+            const qsizetype turn = anyTurn();
+            const qsizetype offset = below(textOf(turn)->text().size() + 1);
+            keys += " | turn " + std::to_string(turn) + " at " + std::to_string(offset);
+            editAt(turn, offset);
+            const QString line = (below(2) == 0 ? QStringLiteral("\n") : QString()) + headingLike.at(below(headingLike.size()))
+                + (below(2) == 0 ? QStringLiteral("\n") : QString());
+            ASSERT_TRUE(typeText(line)) << keys;
+            break;
+        }
+        case 4: {
+            const qsizetype turn = anyTurn();
+            const bool atEnd = below(2) == 0;
+            keys += " | turn " + std::to_string(turn) + (atEnd ? " end" : " start");
+            editAt(turn, atEnd ? textOf(turn)->text().size() : 0);
+            const QString text = pasted.at(below(pasted.size()));
+            QApplication::clipboard()->setText(text);
+            ASSERT_TRUE(press(QStringLiteral("Ctrl+V ") + QString(text).replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                                  .replace(QLatin1Char('\n'), QStringLiteral("\\n")),
+                              Qt::Key_V, Qt::ControlModifier)) << keys;
+            break;
+        }
+        case 5:
+            ASSERT_TRUE(typeText(QString(QStringLiteral("ab .")[below(4)]))) << keys;
+            break;
+        case 6: {
+            const qsizetype turn = anyTurn();
+            const qsizetype offset = below(textOf(turn)->text().size() + 1);
+            keys += " | turn " + std::to_string(turn) + " at " + std::to_string(offset);
+            editAt(turn, offset);
+            ASSERT_TRUE(below(2) == 0 ? press(QStringLiteral("Backspace"), Qt::Key_Backspace)
+                                      : press(QStringLiteral("Delete"), Qt::Key_Delete)) << keys;
+            break;
+        }
+        case 7:
+            ASSERT_TRUE(below(2) == 0 ? press(QStringLiteral("Ctrl+Z"), Qt::Key_Z, Qt::ControlModifier)
+                                      : press(QStringLiteral("Ctrl+Shift+Z"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier))
+                << keys;
+            break;
+        case 8:
+            keys += " | resized";
+            window->resize(below(2) == 0 ? QSize(520, 900) : QSize(760, 900));
+            settle();
+            ASSERT_TRUE(showsWhatIsSaved()) << keys;
+            break;
+        }
     }
 }
 
@@ -284,18 +506,31 @@ TEST_F(StructuredTranscriptEditorTest, UndoKeysInATurnAreLeftToTheWindow)
 TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
 {
     open();
+    // A click leaves the keyboard, and the caret, in the text being edited.
+    editAt(1, 4);
     QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
     EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
     EXPECT_TRUE(row(2)->content().isSelected);
+    EXPECT_TRUE(textOf(1)->hasFocus());
+    EXPECT_EQ(row(1)->selectedTextRange(), (TextRange{4, 0}));
     QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
     ASSERT_NE(deselect, nullptr);
-    EXPECT_EQ(deselect->focusPolicy(), Qt::NoFocus);
 
     QTest::mouseClick(deselect, Qt::LeftButton);
     settle();
     EXPECT_TRUE(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
+
+    // From the keyboard: the toggle takes it by Tab, and Space toggles.
+    QAbstractButton *select = buttonNamed(row(0), QStringLiteral("Select transcript block"));
+    select->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(select->hasFocus());
+    QTest::keyClick(select, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(select->accessibleName(), QStringLiteral("Deselect transcript block"));
+    EXPECT_TRUE(select->hasFocus());
 }
 
 TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSaysWhyATurnCannotBeSplitWhereTheCursorIs)
@@ -324,7 +559,6 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSaysWhyATurnCannotBeSplitWh
         EXPECT_EQ(splitButton(1)->toolTip(), split.help) << split.location;
         EXPECT_EQ(splitButton(1)->accessibleDescription(), split.help) << split.location;
     }
-    EXPECT_EQ(splitButton(1)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUntimedTurnThatIsSelected)
@@ -525,47 +759,9 @@ TEST_F(StructuredTranscriptEditorTest, ADragBegunOnADrawnTurnSelectsFromTheFirst
     EXPECT_EQ(row(1)->selectedTextRange(), (TextRange{7, 5}));
 }
 
-TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderAndTypingSavesAtOnce)
+TEST_F(StructuredTranscriptEditorTest, ADrawnTurnHandsTheKeyboardToItsEditorAndTheFirstKeystrokeIsSaved)
 {
-    // A field before the editor, as the window has.
-    QWidget window;
-    auto *field = new QLineEdit(&window);
-    editor = std::make_unique<StructuredTranscriptEditor>(
-        workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
-        workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.controllers->statusAlerts(),
-        workspace.undoStack, &window);
-    // The window deletes the editor with itself.
-    const auto ownedByTheWindow = qScopeGuard([this] { static_cast<void>(editor.release()); });
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(field);
-    layout->addWidget(editor.get());
-    window.resize(700, 700);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    settle();
-
-    // Tab enters the first turn, whose editor takes over with the keyboard; Shift+Tab enters the last one.
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Tab);
-    settle();
-    ASSERT_NE(row(0)->textView(), nullptr);
-    EXPECT_TRUE(row(0)->textView()->hasFocus());
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
-    settle();
-    ASSERT_NE(row(2)->textView(), nullptr);
-    EXPECT_TRUE(row(2)->textView()->hasFocus());
-
-    // Each editor takes its drawn text's place in the keyboard's order.
-    QList<QWidget *> stops;
-    for (QWidget *stop = field->nextInFocusChain(); stop != field; stop = stop->nextInFocusChain()) {
-        if ((stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(&window))
-            stops.append(stop);
-    }
-    EXPECT_EQ(stops, (QList<QWidget *>{row(0)->textView(), paintedOf(1), row(2)->textView()}));
-
-    // A programmatic focus hands over too, and the first keystroke is saved.
+    openBetweenFields();
     paintedOf(1)->setFocus();
     ASSERT_NE(row(1)->textView(), nullptr);
     ASSERT_TRUE(row(1)->textView()->hasFocus());
@@ -576,6 +772,51 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
               QStringLiteral("So Let us begin with the budget."));
     EXPECT_TRUE(waitUntil(
         [&] { return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+}
+
+// Tab goes through each turn's controls from its top line to its text and on to the next turn, and never stays
+// in a text; Shift+Tab goes back the same way. A Split button waits for a caret to split at: Shift+Tab reaches
+// it from its text, with the caret kept, and Space splits there.
+TEST_F(StructuredTranscriptEditorTest, TabAndShiftTabGoThroughEachTurnsControlsAndOnOutOfTheEditor)
+{
+    openBetweenFields();
+    fieldBefore->setFocus();
+    const QList<QWidget *> forward = tabWalk(Qt::Key_Tab, fieldAfter);
+    QList<QWidget *> expected;
+    for (qsizetype index = 0; index < 3; ++index) {
+        expected.append(buttonNamed(row(index), QStringLiteral("Select transcript block")));
+        expected.append(buttonNamed(row(index), QStringLiteral("Seek playback to ") + row(index)->content().block.headingStyle.timestampText().value()));
+        // Each drawn text handed the keyboard to its editor as Tab reached it.
+        expected.append(row(index)->textView());
+    }
+    expected.append(fieldAfter);
+    EXPECT_EQ(forward, expected);
+    QList<QWidget *> backward = tabWalk(Qt::Key_Backtab, fieldBefore);
+    std::ranges::reverse(backward);
+    expected.removeLast();
+    expected.prepend(fieldBefore);
+    EXPECT_EQ(backward, expected);
+    // Tab moved on: nothing was typed into a turn.
+    EXPECT_EQ(workspace.shown().body, EditingWorkspace::defaultBody);
+
+    editAt(1, 7);
+    QTest::keyClick(textOf(1), Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), splitButton(1));
+    ASSERT_TRUE(splitButton(1)->isEnabled());
+    QTest::keyClick(splitButton(1), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(2).text,
+              QStringLiteral("begin with the budget."));
+
+    // Leaving the button for another control forgets the caret: the button waits again.
+    editAt(2, 6);
+    QTest::keyClick(textOf(2), Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), splitButton(2));
+    QTest::keyClick(splitButton(2), Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    EXPECT_FALSE(splitButton(2)->isEnabled());
 }
 
 TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEditedAtOnce)
@@ -837,6 +1078,60 @@ TEST_F(LongTranscriptEditorTest, BuildsOnlyTheRowsInViewAndTheRowsScrolledTo)
     EXPECT_EQ(row(0), nullptr);
     EXPECT_EQ(paintedOf(299)->text(), QStringLiteral("Turn 299 says a few words about the plan."));
     EXPECT_LE(row(299)->geometry().bottom(), editor->blockList()->viewport()->height());
+}
+
+// Tab builds each turn as it reaches it and brings it into view; coming in from the window, the keyboard starts at
+// the first turn in view going forward and the last going back, and it leaves past the last turn.
+TEST_F(LongTranscriptEditorTest, TabReachesTurnsNotBuiltYetAndEntersWhereTheViewIs)
+{
+    openBetweenFields(QSize(700, 400));
+    TranscriptBlockList *list = editor->blockList();
+    const qsizetype farTurn = 30;
+    ASSERT_EQ(row(farTurn), nullptr);
+    const auto inView = [&](const QWidget *control) {
+        const QRect shown(control->mapTo(list->viewport(), QPoint()), control->size());
+        return list->viewport()->rect().contains(shown);
+    };
+
+    fieldBefore->setFocus();
+    QTest::keyClick(fieldBefore, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), buttonNamed(row(0), QStringLiteral("Select transcript block")));
+    // Three stops a turn: its toggle, its time and its text.
+    for (qsizetype step = 0; step < 3 * farTurn; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_NE(row(farTurn), nullptr);
+    QWidget *toggle = buttonNamed(row(farTurn), QStringLiteral("Select transcript block"));
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_TRUE(inView(toggle));
+    QTest::keyClick(toggle, Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), textOf(farTurn - 1));
+    EXPECT_TRUE(inView(textOf(farTurn - 1)));
+
+    // From below the editor, Shift+Tab enters at the last turn in view.
+    QScrollBar *scrollBar = list->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    settle();
+    fieldAfter->setFocus();
+    QTest::keyClick(fieldAfter, Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    ASSERT_NE(row(299), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), textOf(299));
+    QTest::keyClick(textOf(299), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), fieldAfter);
+
+    // From above it, Tab enters at the first turn in view.
+    list->scrollToRow(150);
+    letScrollsEnd();
+    fieldBefore->setFocus();
+    QTest::keyClick(fieldBefore, Qt::Key_Tab);
+    settle();
+    ASSERT_NE(row(150), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), buttonNamed(row(150), QStringLiteral("Select transcript block")));
 }
 
 TEST_F(LongTranscriptEditorTest, TheTurnBeingEditedKeepsItsRowWhenScrolledAway)

@@ -41,12 +41,26 @@ TEST(SymbolIcons, EverySymbolDrawsWithOrWithoutATheme)
     QIcon::setThemeName(savedTheme);
 }
 
-TEST(SymbolIcons, TheSupportingFilesTheTranscriptsAndTheSearchHaveIconsOfTheirOwn)
+// Side by side in the sidebar and the archive's picker, each of these must be told from the others, with the
+// desktop's icon theme and with the drawings of our own.
+TEST(SymbolIcons, TheSupportingFilesTheTranscriptsTheSearchAndHealthHaveIconsOfTheirOwn)
 {
-    const QStringList names{SymbolIcons::themeIconName(QStringLiteral("paperclip")),
-                            SymbolIcons::themeIconName(QStringLiteral("doc.text.magnifyingglass")),
-                            SymbolIcons::themeIconName(QStringLiteral("magnifyingglass"))};
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 3) << names.join(QLatin1Char(' ')).toStdString();
+    const QStringList symbols{QStringLiteral("paperclip"), QStringLiteral("doc.text.magnifyingglass"),
+                              QStringLiteral("magnifyingglass"), QStringLiteral("heart.text.square")};
+    QSet<QString> names;
+    for (const QString &symbol : symbols)
+        names.insert(SymbolIcons::themeIconName(symbol));
+    EXPECT_EQ(names.size(), symbols.size());
+
+    const QString savedTheme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    QSet<QByteArray> drawings;
+    for (const QString &symbol : symbols) {
+        const QImage image = SymbolIcons::icon(symbol).pixmap(QSize(32, 32)).toImage();
+        drawings.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    QIcon::setThemeName(savedTheme);
+    EXPECT_EQ(drawings.size(), symbols.size());
 }
 
 // The theme draws the empty box of a turn's check box at a third of its colour: drawn in one colour, a symbol

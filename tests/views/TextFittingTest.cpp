@@ -1,11 +1,15 @@
 // Labels that shorten their text to their width: given the width they ask for, they show the whole text, and
 // a label of several lines is tall enough for the last line's descenders.
 
+#include "views/widgets/ControlEdgeStyle.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/PersonAssignmentMenu.h"
 
+#include <QCheckBox>
 #include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,22 @@ TEST(TextFitting, ALabelOfSeveralLinesShowsItsLastLineOrAnEllipsis)
     EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))) << label.shownText().toStdString();
     label.resize(narrow, label.heightForWidth(narrow));
     EXPECT_EQ(label.shownText(), label.text());
+}
+
+// The style's check box is 13 pixels at any font: at a large one it is a speck beside its text.
+TEST(TextFitting, ACheckBoxsBoxGrowsWithTheTextBesideIt)
+{
+    ControlEdgeStyle::useForApplication();
+    for (const qreal pointSize : {9.0, 14.0, 18.0}) {
+        QCheckBox box(QStringLiteral("Watch this folder"));
+        QFont font = box.font();
+        font.setPointSizeF(pointSize);
+        box.setFont(font);
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        EXPECT_GE(indicator.height(), std::lround(QFontMetricsF(font).height() * 0.75)) << pointSize;
+    }
 }
 
 } // namespace

@@ -48,6 +48,12 @@ protected:
     {
         return screen.findChild<QListView *>(QStringLiteral("archiveSearchResults"));
     }
+    // Whether the page says, where the hits would be, that the search found nothing.
+    static bool saysNothingFound(const QWidget &screen)
+    {
+        const auto *label = screen.findChild<QLabel *>(QStringLiteral("noSearchResults"));
+        return label && label->isVisible() && label->text() == QStringLiteral("No saved transcripts found");
+    }
     static QString caption(const QWidget &screen)
     {
         return screen.findChild<QLabel *>(QStringLiteral("searchScopeCaption"))->text();
@@ -136,6 +142,7 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
     EXPECT_EQ(searchField->placeholderText(), QStringLiteral("Search saved transcripts"));
     EXPECT_EQ(searchField->accessibleName(), QStringLiteral("Search saved transcripts"));
     EXPECT_FALSE(list(*screen)->isVisible()) << "no list while nothing is searched";
+    EXPECT_FALSE(saysNothingFound(*screen)) << "nothing was searched for";
 
     const std::pair<QString, QStringList> keystrokes[] = {
         {QStringLiteral("b"), {QStringLiteral("Meeting 2"), QStringLiteral("Meeting 1")}},
@@ -149,6 +156,7 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
         EXPECT_EQ(search().archiveSearchQuery(), query);
         EXPECT_EQ(shownResults(*screen).first, titles);
         EXPECT_EQ(list(*screen)->isVisible(), !titles.isEmpty());
+        EXPECT_EQ(saysNothingFound(*screen), titles.isEmpty());
         EXPECT_EQ(QApplication::focusWidget(), searchField);
         EXPECT_EQ(searchField->text(), query);
         EXPECT_EQ(searchField->cursorPosition(), query.size());
@@ -170,6 +178,13 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
     type(searchField, QStringLiteral("  "));
     EXPECT_EQ(search().archiveSearchQuery(), QStringLiteral("  "));
     EXPECT_FALSE(list(*screen)->isVisible());
+    EXPECT_FALSE(saysNothingFound(*screen)) << "blanks look for nothing";
+
+    searchField->clear();
+    type(searchField, QStringLiteral("zz"));
+    EXPECT_TRUE(saysNothingFound(*screen));
+    press(searchField, Qt::Key_Escape);
+    EXPECT_FALSE(saysNothingFound(*screen)) << "a cleared search looks for nothing";
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTheFieldsOwn)

@@ -1,8 +1,13 @@
 #include "QStringPrinting.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +109,47 @@ TEST_F(TranscriptBlockTextViewTest, ANewBoundTextKeepsTheSelectionAsFarAsItReach
     EXPECT_EQ(ranges.size(), reported);
 }
 
+// The text as typed against what the turn holds of it: white space at the ends goes, the caret staying by the
+// characters it stood by, but for the white space typed at the end while the caret is after it.
+TEST_F(TranscriptBlockTextViewTest, ShowsWhatTheTurnHoldsOfTheTypedText)
+{
+    const struct {
+        const char *what;
+        QString typed;
+        int caret;
+        int selected;
+        bool editing;
+        QString held;
+        QString shown;
+        int shownCaret;
+    } cases[] = {
+        {"a Return at the start", QStringLiteral("\nHello"), 1, 0, true, QStringLiteral("Hello"), QStringLiteral("Hello"), 0},
+        {"pasted tabs at the start, caret inside", QStringLiteral("\t\tHello"), 4, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello"), 2},
+        {"a blank typed at the end", QStringLiteral("Hello "), 6, 0, true, QStringLiteral("Hello"), QStringLiteral("Hello "), 6},
+        {"a line break typed at the end", QStringLiteral("Hello\n"), 6, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello\n"), 6},
+        {"the caret moved off the blank at the end", QStringLiteral("Hello "), 2, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello"), 2},
+        {"the blank at the end selected", QStringLiteral("Hello "), 5, 1, true, QStringLiteral("Hello"), QStringLiteral("Hello"), 5},
+        {"editing over", QStringLiteral("Hello\n"), 6, 0, false, QStringLiteral("Hello"), QStringLiteral("Hello"), 5},
+        {"blanks typed into an empty turn", QStringLiteral("  "), 2, 0, true, QString(), QString(), 0},
+        {"white space at both ends", QStringLiteral("\tHello \n"), 8, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello \n"), 7},
+        {"another text", QStringLiteral("Hello there"), 8, 0, true, QStringLiteral("Hello"), QStringLiteral("Hello"), 5},
+    };
+    for (const auto &turn : cases) {
+        view.setFocus();
+        view.setText(turn.typed);
+        placeCursor(turn.caret, turn.selected);
+        if (!turn.editing)
+            view.clearFocus();
+        view.showHeldText(turn.held);
+        EXPECT_EQ(view.text(), turn.shown) << turn.what;
+        EXPECT_EQ(view.textCursor().position(), turn.shownCaret) << turn.what;
+    }
+}
+
 TEST_F(TranscriptBlockTextViewTest, TheSelectionIsReportedOnlyWhileTheViewHasTheKeyboard)
 {
     view.setText(QStringLiteral("Hello"));
@@ -136,6 +182,37 @@ TEST_F(TranscriptBlockTextViewTest, GrowsWithItsTextBetween38And520PointsAndScro
     view.setText(QStringLiteral("abc"));
     EXPECT_GE(view.heightForWidth(1), 38);
     EXPECT_GE(view.heightForWidth(-5), 38);
+}
+
+// A turn taller than its cap scrolls on its own: its wrapped lines end before its scroll bar, never under it,
+// however it grew there (typed into, given a new text, or widened and narrowed with the window).
+TEST_F(TranscriptBlockTextViewTest, ATallTurnsLinesEndBeforeItsOwnScrollBar)
+{
+    const QString paragraph = QStringLiteral("Budget figures for the quarter were read aloud one by one, line by line, "
+                                             "with every number checked twice against the spreadsheet. ");
+    QString text;
+    for (int count = 0; count < 30; ++count)
+        text += paragraph;
+    view.setText(text);
+    for (const int width : {400, 520, 360, 400}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 520);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        const QRect viewport(view.viewport()->mapTo(&view, QPoint()), view.viewport()->size());
+        const QRect bar(view.verticalScrollBar()->mapTo(&view, QPoint()), view.verticalScrollBar()->size());
+        ASSERT_TRUE(view.verticalScrollBar()->isVisible());
+        EXPECT_FALSE(viewport.intersects(bar));
+        int widest = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            for (int index = 0; index < layout->lineCount(); ++index) {
+                const QTextLine line = layout->lineAt(index);
+                widest = std::max(widest, int(std::ceil(line.x() + line.naturalTextWidth())));
+            }
+        }
+        EXPECT_LE(widest, viewport.width());
+    }
 }
 
 TEST_F(TranscriptBlockTextViewTest, ThePlaceholderNamesTheText)

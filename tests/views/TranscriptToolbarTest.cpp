@@ -22,6 +22,7 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -117,6 +118,13 @@ protected:
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), QStringLiteral("Replace current transcript?"));
         EXPECT_EQ(box->informativeText(), QStringLiteral("Retranscribing replaces the current transcript, including edits."));
+        // A window manager's title bar gives the title what the box's width leaves beside its buttons, in a font
+        // of its own, often larger and bold: the question there was cut in the middle. Half the box is room enough.
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+        EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()), box->width() / 2)
+            << box->windowTitle().toStdString() << " in a box " << box->width() << " wide";
         for (QAbstractButton *candidate : box->buttons()) {
             if (candidate->text().remove(QLatin1Char('&')) == buttonText) {
                 candidate->click();
@@ -329,7 +337,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
                            QStringLiteral("—"), QStringLiteral("Export HTML…"), QStringLiteral("Export Markdown…"),
                            QStringLiteral("Export TXT…")}));
     action(shareMenu(), QStringLiteral("Export Markdown…"))->trigger();
-    EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Monday.md")});
+    EXPECT_EQ(fixture.platform->proposedSaveNames(), QStringList{QStringLiteral("Monday.md")});
     action(shareMenu(), QStringLiteral("Share TXT"))->trigger();
     EXPECT_TRUE(waitUntil([&] { return fixture.platform->sharedFiles.size() == 1; }));
 

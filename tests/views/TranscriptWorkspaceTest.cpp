@@ -18,6 +18,7 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -275,6 +276,39 @@ TEST_F(TranscriptWorkspaceTest, TheRepairBarShowsWhileTurnsAreSelectedAndStartsA
     ASSERT_NE(shown().repairBar(), nullptr);
     EXPECT_NE(shown().repairBar(), first.data());
     EXPECT_TRUE(first.isNull()) << "the earlier bar and its half-made choices are gone";
+}
+
+// Every control of the bar stands wholly inside it, at the widths of the window's editor beside the sidebar and
+// an inspector, also once a speaker edit brings its Undo: none is wrapped onto a line the bar has no room for.
+TEST_F(TranscriptWorkspaceTest, TheRepairBarKeepsEveryControlWithinItAtEveryWidth)
+{
+    workspace.show();
+    const auto checkEveryWidth = [&](bool showsUndo) {
+        for (const int width : {1400, 1100, 960, 700, 560, 420}) {
+            SCOPED_TRACE(width);
+            workspace.resize(width, 600);
+            SpeakerRepairBar *bar = shown().repairBar();
+            ASSERT_NE(bar, nullptr);
+            QCoreApplication::processEvents();
+            const QRect barArea(bar->mapTo(&workspace, QPoint()), bar->size());
+            ASSERT_TRUE(workspace.rect().contains(barArea));
+            EXPECT_EQ(bar->undoButton()->isVisibleTo(bar), showsUndo);
+            for (const QWidget *control : bar->findChildren<QWidget *>()) {
+                if (!control->isVisibleTo(bar)
+                    || !(qobject_cast<const QAbstractButton *>(control) || control == bar->speakerField()))
+                    continue;
+                const QRect area(control->mapTo(&workspace, QPoint()), control->size());
+                EXPECT_TRUE(barArea.contains(area)) << control->metaObject()->className() << ' '
+                                                    << control->accessibleName().toStdString();
+            }
+        }
+    };
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(0);
+    checkEveryWidth(false);
+    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), &editing.undoStack);
+    ASSERT_EQ(editing.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
+    checkEveryWidth(true);
 }
 
 } // namespace

@@ -44,4 +44,24 @@ TEST_F(ArchiveHealthControllerTest, AnInspectionReportsOnTheStatusLineUnlessAnOp
     EXPECT_EQ(statusAlerts.statusText(), QStringLiteral("Saved transcript opened"));
 }
 
+// A refresh after a change made elsewhere (media relinked from the Review inspector) keeps what that change
+// said: "3 archive items inspected" would tell of nothing the user asked for.
+TEST_F(ArchiveHealthControllerTest, AQuietRefreshLeavesTheStatusLineToTheChangeThatAskedForIt)
+{
+    ASSERT_TRUE(archive.isValid());
+    statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
+    QSignalSpy refreshing(&health, &ArchiveHealthController::isRefreshingChanged);
+    health.refreshQuietlyInBackground();
+    ASSERT_TRUE(health.isRefreshing());
+    ASSERT_TRUE(refreshing.wait(10000));
+    ASSERT_FALSE(health.isRefreshing());
+    EXPECT_EQ(statusAlerts.statusText(), QStringLiteral("Review media relinked"));
+
+    // The health screen's own refresh reports again.
+    health.refreshInBackground();
+    ASSERT_TRUE(refreshing.wait(10000));
+    ASSERT_FALSE(health.isRefreshing());
+    EXPECT_EQ(statusAlerts.statusText(), QStringLiteral("No saved transcript records found"));
+}
+
 } // namespace

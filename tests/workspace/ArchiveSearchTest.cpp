@@ -2,7 +2,7 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
 #include "StatusLineReading.h"
@@ -18,20 +18,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <limits>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -372,17 +367,17 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
 
 namespace {
 
-// A first start's build that is stuck reading one transcript (a named pipe nobody writes yet) holds the index:
-// a key typed meanwhile returns at once, leaving the status line as it was, and the search runs once it ends.
+// A first start's build that is stuck reading one transcript (a file on a disk that does not answer) holds the
+// index: a key typed meanwhile returns at once, leaving the status line as it was, and the search runs once it ends.
 TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
 {
     for (int number = 1; number <= 3; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
     const QStringList saved = store.archive().storedTranscriptURLs().value();
     ASSERT_EQ(saved.size(), 3);
-    const QByteArray pipe =
-        QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")).toLocal8Bit();
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // Its reads go on once the key has been typed, or after two seconds when typing waits for the build.
+    HeldFile held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+    ASSERT_TRUE(held.isMade());
     // A later start, whose index has not yet compared itself with the archive.
     controllers = fixture.makeArchiveControllers();
     store = controllers->store();
@@ -390,32 +385,24 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
 
-    // Each read of the pipe meets its end at once, but only once the key has been typed, or after two seconds
-    // when typing waits for the build.
-    std::atomic<bool> released = false;
-    const std::jthread writer([&](std::stop_token stop) {
-        const auto release = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!stop.stop_requested()) {
-            if (released || std::chrono::steady_clock::now() > release) {
-                if (const int descriptor = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK); descriptor >= 0)
-                    ::close(descriptor);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    const QString statusBefore = controllers->statusAlerts().statusText();
     QElapsedTimer typing;
     typing.start();
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    EXPECT_EQ(controllers->statusAlerts().statusText(), statusBefore);
+    // Once the build has listed the three transcripts and the held file, the status line says how far it is, held
+    // in one of them.
+    EXPECT_TRUE(controllers->statusAlerts().statusText().startsWith(QStringLiteral("Waiting for the search index")));
+    const QRegularExpression waiting(QStringLiteral("^Waiting for the search index: [0-3] of 4 transcripts indexed$"));
+    EXPECT_TRUE(waitUntil([&] { return waiting.match(controllers->statusAlerts().statusText()).hasMatch(); }))
+        << controllers->statusAlerts().statusText().toStdString();
 
-    released = true;
+    held.release();
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 3; }));
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
-    // The count's own pass over unreadable files reads the pipe too before the writer stops.
+    // The count's own pass over unreadable files finds the empty file.
     ASSERT_TRUE(waitUntil([&] { return search().unreadableTranscriptFiles().size() == 1; }));
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 // A later start's index has not compared itself with the archive yet, so counting after a save builds it, which
@@ -442,7 +429,7 @@ TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheW
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+        HeldFile held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
         ASSERT_TRUE(held.isMade());
         controllers = fixture.makeArchiveControllers();
         store = controllers->store();
@@ -487,7 +474,7 @@ TEST_F(ArchiveSearchTest, AKeyReadsNeitherThePeopleNorAHitsTranscriptOnTheWindow
         const QString aside = testCase.heldFile + QStringLiteral(".aside");
         ASSERT_TRUE(QFile::rename(testCase.heldFile, aside));
         {
-            HeldPipe held(testCase.heldFile);
+            HeldFile held(testCase.heldFile);
             ASSERT_TRUE(held.isMade());
             QElapsedTimer searching;
             searching.start();
@@ -512,7 +499,7 @@ TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
     const QStringList saved = store.archive().storedTranscriptURLs().value();
     ASSERT_EQ(saved.size(), 2);
-    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+    HeldFile held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
     ASSERT_TRUE(held.isMade());
     controllers = fixture.makeArchiveControllers();
     store = controllers->store();
@@ -521,10 +508,13 @@ TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
 
     EXPECT_EQ(search().savedTranscriptCount(), std::nullopt);
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("Counting saved transcripts…"));
-    // A search typed meanwhile waits for the build, and has found nothing yet.
+    // A search typed meanwhile waits for the build, has found nothing yet, and says how far the build is.
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     controllers->navigation().showArchiveSearch();
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Counting saved transcripts…"));
+    const QRegularExpression waiting(QStringLiteral("^Waiting for the search index: [0-2] of 3 transcripts indexed$"));
+    EXPECT_TRUE(waitUntil([&] { return waiting.match(controllers->statusAlerts().statusText()).hasMatch(); }))
+        << controllers->statusAlerts().statusText().toStdString();
+    EXPECT_TRUE(waiting.match(search().archiveSearchStatusText()).hasMatch());
     held.release();
     ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));

@@ -1,6 +1,6 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
@@ -204,7 +204,7 @@ TEST_F(AutoTranscriptionQueueTest, SavesWaitOnTheirWorkerNeverTheWindowAndTheLas
     AutoTranscriptionQueueController &queue = workspace->autoTranscriptionQueue();
     QFile::remove(queueFile());
     {
-        HeldPipe held(queueFile());
+        HeldFile held(queueFile());
         ASSERT_TRUE(held.isMade());
         QElapsedTimer changing;
         changing.start();

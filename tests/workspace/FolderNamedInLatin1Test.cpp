@@ -164,7 +164,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
     workspace->sharing().exportTranscript(TranscriptExportFormat::markdown);
     ASSERT_TRUE(
         waitUntil([&] { return workspace->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
-    EXPECT_EQ(fixture.platform->proposedSaveNames.value(0), weeklyName + QStringLiteral(".md"));
+    EXPECT_EQ(fixture.platform->proposedSaveNames().value(0), weeklyName + QStringLiteral(".md"));
     const Result<QByteArray> exported = readFileContents(target);
     ASSERT_TRUE(exported) << exported.error().message.toStdString();
     EXPECT_TRUE(exported->contains("Hello from the meeting."));

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,27 +87,41 @@ TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
     EXPECT_FALSE(controllers->statusAlerts().errorMessage()->isEmpty());
 }
 
+// The chooser proposes the title as the file's name, offers the format's files, and starts where a user keeps
+// documents, then where the last export went.
 TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
 {
     open(QStringLiteral("Weekly: review"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     const QString chosen = scratch.filePath(QStringLiteral("For the team.md"));
     fixture.platform->saveAnswers = {chosen};
     controllers->sharing().exportTranscript(TranscriptExportFormat::markdown);
-    EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
+    ASSERT_EQ(fixture.platform->saveChoosers.size(), 1);
+    EXPECT_EQ(fixture.platform->saveChoosers.last().proposedFileName, QStringLiteral("Weekly: review.md"));
+    EXPECT_EQ(fixture.platform->saveChoosers.last().nameFilter, QStringLiteral("Markdown (*.md)"));
+    EXPECT_EQ(fixture.platform->saveChoosers.last().startFolder, documents);
     ASSERT_TRUE(waitUntil(
         [&] { return controllers->statusAlerts().statusText() == QStringLiteral("Exported For the team.md"); }));
     EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
 
-    // Cancelled: nothing written, nothing said.
+    // Cancelled: nothing written, nothing said; it started where the last export went.
     controllers->sharing().exportTranscript(TranscriptExportFormat::html);
-    EXPECT_EQ(fixture.platform->proposedSaveNames.last(), QStringLiteral("Weekly: review.html"));
+    const WorkspacePlatformPort::SaveChooser &html = fixture.platform->saveChoosers.last();
+    EXPECT_EQ(html.proposedFileName, QStringLiteral("Weekly: review.html"));
+    EXPECT_EQ(html.nameFilter, QStringLiteral("HTML page (*.html)"));
+    EXPECT_EQ(html.startFolder, QFileInfo(chosen).absolutePath());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
-    // A place that cannot be written: the alert says why, the status line stays.
+    // A place that cannot be written: the alert says why, the status line stays, and the next chooser still
+    // starts where the last written export went.
     fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
     controllers->sharing().exportTranscript(TranscriptExportFormat::text);
+    EXPECT_EQ(fixture.platform->saveChoosers.last().nameFilter, QStringLiteral("Plain text (*.txt)"));
     ASSERT_TRUE(waitUntil([&] { return controllers->statusAlerts().errorMessage().has_value(); }));
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
+    controllers->sharing().exportTranscript(TranscriptExportFormat::text);
+    EXPECT_EQ(fixture.platform->saveChoosers.last().startFolder, QFileInfo(chosen).absolutePath());
 }
 
 // Whole-archive work holds the people catalog's lock while it reads it; the export that names linked people is
@@ -140,7 +155,7 @@ TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
         controllers->sharing().exportTranscript(format);
     }
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
-    EXPECT_TRUE(fixture.platform->proposedSaveNames.isEmpty());
+    EXPECT_TRUE(fixture.platform->proposedSaveNames().isEmpty());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 

@@ -2,7 +2,7 @@
 // transcription service with the whisper stand-in, over meeting folders with real speech.
 
 #include "EventLoopWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "MainThreadWatchdog.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
@@ -128,7 +128,7 @@ TEST_F(TranscriptionTest, TheSupportingFilesAreSnapshottedOffTheWindowsThread)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const QString captionsPath = weekly.folderPath + QStringLiteral("/captions.vtt");
     ASSERT_TRUE(QFile::remove(captionsPath));
-    const HeldPipe held(captionsPath, std::chrono::seconds(2));
+    const HeldFile held(captionsPath, std::chrono::seconds(2));
     ASSERT_TRUE(held.isMade());
     const MainThreadWatchdog watchdog;
 
@@ -139,7 +139,7 @@ TEST_F(TranscriptionTest, TheSupportingFilesAreSnapshottedOffTheWindowsThread)
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
-    EXPECT_EQ(saved->sourceArtifacts.first().byteCount, 0) << "the pipe ended without a byte";
+    EXPECT_EQ(saved->sourceArtifacts.first().byteCount, 0) << "the held file is empty";
 }
 
 // A run that heard nothing keeps its empty transcript, and says so rather than that a transcript was saved.
@@ -483,6 +483,45 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     EXPECT_EQ(savedTranscript(second), std::nullopt);
     EXPECT_EQ(status(third), thirdBefore);
     EXPECT_EQ(savedTranscript(third), std::nullopt);
+}
+
+// The status line also tells of work beside a run (a watch pass, an import); the run's progress keeps to its
+// own step, and a later manual run is no part of an earlier batch, whose last line goes.
+TEST_F(TranscriptionTest, TheProgressShowsTheRunsOwnStepAndALaterManualRunDropsAnEarlierBatchsLine)
+{
+    folders.meeting(QStringLiteral("Inbox/First"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Second"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    TranscriptionController &transcription = workspace->transcription();
+
+    transcription.transcribeAllRecordings();
+    ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+    const QString step = QStringLiteral("Transcribing locally · 1 of 2");
+    ASSERT_TRUE(transcription.transcriptionProgressText().startsWith(step))
+        << transcription.transcriptionProgressText().toStdString();
+    workspace->statusAlerts().setStatusText(QStringLiteral("1 recording file indexed"));
+    EXPECT_TRUE(transcription.transcriptionProgressText().startsWith(step))
+        << transcription.transcriptionProgressText().toStdString();
+    EXPECT_TRUE(transcription.transcriptionProgressText().endsWith(QStringLiteral(" elapsed")));
+    transcription.cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !transcription.isBatchTranscribing(); }, runTimeoutMs));
+    ASSERT_EQ(transcription.batchProgressText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(transcription.transcriptionProgressText(), QStringLiteral("Batch transcription cancelled"))
+        << "with no run, the status line";
+
+    QFile::remove(toolLog);
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Second")));
+    transcription.transcribe();
+    ASSERT_TRUE(transcription.isTranscribing());
+    EXPECT_EQ(transcription.batchProgressText(), std::nullopt);
+    ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+    workspace->statusAlerts().setStatusText(QStringLiteral("2 recordings found"));
+    EXPECT_TRUE(transcription.transcriptionProgressText().startsWith(QStringLiteral("Transcribing locally · ")))
+        << transcription.transcriptionProgressText().toStdString();
+    transcription.cancelTranscription();
+    EXPECT_TRUE(transcription.transcriptionProgressText().startsWith(QStringLiteral("Cancelling transcription")));
+    ASSERT_TRUE(waitUntil([&] { return !transcription.isTranscribing(); }, runTimeoutMs));
 }
 
 // No run holds the user on its recording: every way out of it stays open while a manual run or a batch goes

@@ -1,7 +1,7 @@
 #include "BackgroundWorkWaiting.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "RecordingImporting.h"
@@ -41,12 +41,12 @@ QString savedTurn(const WholeEditingWorkspace &workspace, int blockID)
     return saved ? TranscriptBlockParser::parse(saved->body).value(blockID).text.toString() : QString();
 }
 
-// Types into the last turn twice, the second time while the first text's write is held: a pipe stands where the
-// recording's transcript had its oldest name, and a write of the transcript reads it, after writing the current
-// file, until the pipe is released.
-std::unique_ptr<HeldPipe> typeBehindAHeldWrite(WholeEditingWorkspace &workspace)
+// Types into the last turn twice, the second time while the first text's write is held: a file whose opens wait
+// stands where the recording's transcript had its oldest name, and a write of the transcript reads it, after
+// writing the current file, until the file is released.
+std::unique_ptr<HeldFile> typeBehindAHeldWrite(WholeEditingWorkspace &workspace)
 {
-    auto held = std::make_unique<HeldPipe>(
+    auto held = std::make_unique<HeldFile>(
         QDir(workspace.fixture.archive).filePath(workspace.recording.folderName + QStringLiteral(".quorvane.json")),
         std::chrono::seconds(5));
     EXPECT_TRUE(held->isMade());
@@ -127,7 +127,7 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 TEST(TypedText, LeavingATranscriptDoesNotWaitForItsWrite)
 {
     WholeEditingWorkspace workspace;
-    const std::unique_ptr<HeldPipe> held = typeBehindAHeldWrite(workspace);
+    const std::unique_ptr<HeldFile> held = typeBehindAHeldWrite(workspace);
 
     QElapsedTimer leaving;
     leaving.start();
@@ -137,8 +137,8 @@ TEST(TypedText, LeavingATranscriptDoesNotWaitForItsWrite)
     held->release();
     workspace.controllers->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(savedTurn(workspace, 2), QStringLiteral("The numbers are in. Finally. Done."));
-    // The screen's search waited for those writes and reads the archive's files, the pipe among them, after
-    // them: it is over before the pipe goes.
+    // The screen's search waited for those writes and reads the archive's files, the held one among them, after
+    // them: it is over before the held file goes.
     EXPECT_TRUE(waitForBackgroundWork());
 }
 
@@ -146,7 +146,7 @@ TEST(TypedText, LeavingATranscriptDoesNotWaitForItsWrite)
 TEST(TypedText, TheLastTextOfATranscriptLeftIsWrittenWhateverIsTypedNext)
 {
     WholeEditingWorkspace workspace;
-    const std::unique_ptr<HeldPipe> held = typeBehindAHeldWrite(workspace);
+    const std::unique_ptr<HeldFile> held = typeBehindAHeldWrite(workspace);
     workspace.controllers->navigation().closeShownTranscript();
 
     const MeetingRecording next = recordingIn(workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro")), {});

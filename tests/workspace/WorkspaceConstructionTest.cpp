@@ -1,5 +1,5 @@
 #include "EventLoopWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
@@ -94,8 +94,8 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
 TEST_F(WorkspaceConstructionTest, TheQueueAndThePeopleAreReadWithoutHoldingTheWindow)
 {
     ASSERT_TRUE(ensureFolder(fixture.archive));
-    HeldPipe queueFile(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json")));
-    HeldPipe peopleFile(QDir(fixture.archive).filePath(QStringLiteral("People.json")));
+    HeldFile queueFile(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json")));
+    HeldFile peopleFile(QDir(fixture.archive).filePath(QStringLiteral("People.json")));
     ASSERT_TRUE(queueFile.isMade() && peopleFile.isMade());
 
     QElapsedTimer constructing;
@@ -108,7 +108,7 @@ TEST_F(WorkspaceConstructionTest, TheQueueAndThePeopleAreReadWithoutHoldingTheWi
     peopleFile.release();
     ASSERT_TRUE(waitUntil([&] { return viewModel->autoTranscriptionQueue().isLoaded(); }));
     viewModel->transcriptSession().finishTypedTextSaving();
-    // Neither pipe held a readable file.
+    // Neither held file is readable.
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
     const QStringList messages = viewModel->statusAlerts().errorMessage()->split(QStringLiteral("\n\n"));

@@ -211,6 +211,30 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Thursday"), QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Monday")}));
+    EXPECT_FALSE(workspace->recordings().isLoadingRecordings()) << "the dropped reload ended its loading too";
+}
+
+// At every start the folders take a while to read: the list says it is on its way, never that there is none.
+TEST_F(WorkspaceImportTest, TheListIsLoadingFromTheStartOfAReloadOfRememberedFoldersUntilItEnds)
+{
+    QSignalSpy loading(&workspace->recordings(), &RecordingsController::isLoadingRecordingsChanged);
+    reload();
+    EXPECT_TRUE(loading.isEmpty()) << "no folder to read";
+
+    // A folder that cannot be read gives nothing, and the loading ends all the same.
+    sourceStore().add(folders.path(QStringLiteral("Unplugged")));
+    for (const bool readable : {false, true}) {
+        if (readable)
+            folders.meeting(QStringLiteral("Unplugged"), at(9));
+        HeldWorkers workers;
+        QCoro::Task<> load = workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+        EXPECT_TRUE(workspace->recordings().isLoadingRecordings());
+        workers.release();
+        QCoro::waitFor(std::move(load));
+        EXPECT_FALSE(workspace->recordings().isLoadingRecordings());
+        EXPECT_EQ(workspace->recordings().recordingChoices().size(), readable ? 1 : 0);
+    }
+    EXPECT_EQ(loading.count(), 4);
 }
 
 TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNothingLater)

@@ -1,5 +1,6 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
@@ -12,7 +13,6 @@
 #include "workspace/ReviewPlaybackController.h"
 
 #include "platform/FileContents.h"
-#include "platform/NativePath.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -24,17 +24,8 @@
 #include <QLocale>
 #include <QScopeGuard>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <mutex>
 #include <thread>
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -312,58 +303,24 @@ TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)
 
 // A first start reads every transcript into the search index. Opening a recording meanwhile shows its transcript
 // as soon as it is read, and the rewrite its older document needs waits neither for that build nor on the
-// window's thread. A named pipe in the archive holds the build inside its reading, where it stays until the pipe
-// is written; the test writes it when it is done, or after a while, should the opening wait for the build.
+// window's thread. A file in the archive whose opens wait holds the build inside its reading, until the test lets
+// it go when it is done, or after a while, should the opening wait for the build.
 TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAtOnceAndRewritesItLater)
 {
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     TranscriptDocument older = transcriptOf(retro.folderPath, retro.folderName);
     older.schemaVersion = 8;
     const QString transcriptFile = workspace->store().transcripts().persistAssociatedTranscript(older, retro).value();
-    const QString pipe = QFileInfo(transcriptFile).dir().filePath(QStringLiteral("held.quorvane.json"));
-    ASSERT_EQ(::mkfifo(nativePath(pipe).constData(), 0600), 0);
+    HeldFile held(QFileInfo(transcriptFile).dir().filePath(QStringLiteral("held.quorvane.json")), std::chrono::seconds(5));
+    ASSERT_TRUE(held.isMade());
 
-    std::mutex releaseLock;
-    std::condition_variable releaseAsked;
-    bool released = false;
-    std::atomic_bool feeding = true;
-    std::thread pipeWriter([&] {
-        // A reader may close the pipe before it reads: the write then fails rather than end the test program.
-        sigset_t brokenPipe;
-        sigemptyset(&brokenPipe);
-        sigaddset(&brokenPipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-        std::unique_lock lock(releaseLock);
-        releaseAsked.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
-        lock.unlock();
-        // From now on every reader of the pipe gets a document and its end: the build, and whatever else in
-        // the view model reads the archive after it, which would otherwise wait on the pipe for ever.
-        while (feeding) {
-            const int descriptor = ::open(nativePath(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (descriptor < 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            (void)::write(descriptor, "{}", 2);
-            ::close(descriptor);
-        }
-    });
-    const auto release = [&] {
-        {
-            const std::lock_guard lock(releaseLock);
-            released = true;
-        }
-        releaseAsked.notify_one();
-    };
     const TranscriptStore store = workspace->store();
     std::thread build([store] { (void)store.search().savedTranscriptCount(); });
-    // However the test ends, nothing is left waiting on the pipe.
-    const auto stopFeeding = qScopeGuard([&] {
-        release();
+    // However the test ends, nothing is left waiting on the held file.
+    const auto stopHolding = qScopeGuard([&] {
+        held.release();
         build.join();
         EXPECT_TRUE(waitForBackgroundWork());
-        feeding = false;
-        pipeWriter.join();
     });
     ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
 
@@ -373,7 +330,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     const qint64 selected = opening.elapsed();
     const bool opened = waitForOpening(*workspace);
     const qint64 shown = opening.elapsed();
-    release();
+    held.release();
 
     EXPECT_LT(selected, 1000) << "opening waited for the build";
     ASSERT_TRUE(opened);

@@ -1,5 +1,5 @@
 #include "BackgroundWorkWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
@@ -181,7 +181,7 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::transcriptSaved);
 }
 
-// An index file that holds its reader (a named pipe nobody writes yet): saving statuses shows them at once and
+// An index file that holds its reader (on a disk that does not answer yet): saving statuses shows them at once and
 // leaves the writes to a worker, so the window's thread does not wait for the file; the writes then land in the
 // order they were asked for.
 TEST_F(WorkspaceStatusTest, SavingAStatusShowsItAtOnceAndWritesItInOrderWithoutWaitingForTheFile)
@@ -192,7 +192,7 @@ TEST_F(WorkspaceStatusTest, SavingAStatusShowsItAtOnceAndWritesItInOrderWithoutW
     // Nothing built alone here makes the archive's folder, as the application's start does.
     ASSERT_TRUE(QDir().mkpath(fixture.archive));
     {
-        HeldPipe index(QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json")));
+        HeldFile index(QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json")));
         ASSERT_TRUE(index.isMade());
         QElapsedTimer saving;
         saving.start();

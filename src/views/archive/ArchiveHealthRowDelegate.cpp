@@ -271,8 +271,9 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor edge = row.isInvalid() ? Style::warning(palette) : palette.color(QPalette::WindowText);
-    edge.setAlphaF(row.isInvalid() ? Style::Alpha::edge : Style::Alpha::faint);
+    // A damaged record's card must be told apart at a glance; an ordinary one's edge only shapes the list.
+    const QColor edge = row.isInvalid() ? Style::warningEdge(palette)
+                                        : Style::withAlpha(palette.color(QPalette::WindowText), Style::Alpha::faint);
     RoundedPanel::paint(*painter, card, Style::controlBackground(palette), cornerRadius, edge);
 
     const QColor iconColour = row.isInvalid() ? Style::warning(palette) : Style::accent(palette);

@@ -23,6 +23,7 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController
     , m_scopeCaption(new QLabel)
     , m_results(new ArchiveSearchResultsModel(this))
     , m_resultList(new QListView)
+    , m_nothingFound(new QLabel(ArchiveSearchController::noTranscriptsFoundText))
 {
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -54,11 +55,18 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController
     m_resultList->setSpacing(Style::Spacing::tight);
     m_resultList->setSelectionMode(QAbstractItemView::NoSelection);
     m_resultList->setFocusPolicy(Qt::NoFocus);
+    // The hits are gone through from the field, by Up, Down and Return: the list's keyboard is the field's.
+    m_resultList->setFocusProxy(m_field);
     m_resultList->setFrameShape(QFrame::NoFrame);
     stepByLinesOfText(*m_resultList);
     m_resultList->viewport()->setAutoFillBackground(false);
     m_resultList->setAccessibleName(QStringLiteral("Archive search results"));
     column->addWidget(m_resultList, 1);
+    // Where the hits would be: a search that found nothing says so there, not only in the status line.
+    m_nothingFound->setObjectName(QStringLiteral("noSearchResults"));
+    m_nothingFound->setAlignment(Qt::AlignHCenter);
+    Style::apply(m_nothingFound, Style::TextStyle::body, true);
+    column->addWidget(m_nothingFound);
     column->addStretch(0);
 
     // One centred column, at most 620 points wide.
@@ -85,7 +93,8 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController
                         &ArchiveSearchController::archiveSearchResultsChanged,
                         &ArchiveSearchController::archiveSearchSelectionIndexChanged,
                         &ArchiveSearchController::savedTranscriptCountChanged,
-                        &ArchiveSearchController::hasSampleArchiveChanged})
+                        &ArchiveSearchController::hasSampleArchiveChanged,
+                        &ArchiveSearchController::isSearchingChanged})
         connect(&m_search, signal, this, &TranscriptArchiveSearchView::scheduleRefresh);
     refresh();
 }
@@ -137,6 +146,7 @@ void TranscriptArchiveSearchView::refresh()
     m_results->setResults(results);
     m_results->setHighlightedRow(m_search.archiveSearchSelectionIndex());
     m_resultList->setVisible(!results.isEmpty());
+    m_nothingFound->setVisible(m_search.foundNothing());
     if (const std::optional<qsizetype> row = m_search.archiveSearchSelectionIndex(); row && *row < results.size())
         m_resultList->scrollTo(m_results->index(int(*row)));
 }

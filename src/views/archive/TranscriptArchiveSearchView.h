@@ -39,4 +39,5 @@ private:
     QLabel *m_scopeCaption;
     ArchiveSearchResultsModel *m_results;
     QListView *m_resultList;
+    QLabel *m_nothingFound;
 };

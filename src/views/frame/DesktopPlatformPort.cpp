@@ -1,6 +1,7 @@
 #include "views/frame/DesktopPlatformPort.h"
 
 #include "platform/NativePath.h"
+#include "views/widgets/OutsideText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QUrl>
 
@@ -96,12 +99,14 @@ std::optional<QString> DesktopPlatformPort::chooseFile(const MediaChooser &choos
     return firstChoice(dialog);
 }
 
-std::optional<QString> DesktopPlatformPort::chooseSaveLocation(const QString &proposedFileName)
+std::optional<QString> DesktopPlatformPort::chooseSaveLocation(const SaveChooser &chooser)
 {
     QFileDialog dialog(m_window);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(proposedFileName);
+    dialog.setNameFilter(chooser.nameFilter);
+    dialog.setDirectory(chooser.startFolder);
+    dialog.selectFile(chooser.proposedFileName);
     return firstChoice(dialog);
 }
 
@@ -138,4 +143,24 @@ void DesktopPlatformPort::revealInFileManager(const QString &filePath)
 void DesktopPlatformPort::open(const QString &path)
 {
     QDesktopServices::openUrl(fileURL(path));
+}
+
+WorkspacePlatformPort::UnsavedChangesAnswer
+DesktopPlatformPort::askAboutUnsavedChanges(const UnsavedChangesQuestion &question)
+{
+    QMessageBox box(QMessageBox::Warning, question.title, question.title, QMessageBox::NoButton, m_window);
+    box.setObjectName(QStringLiteral("unsaved-changes-question"));
+    // The errors name files and folders, which may hold anything.
+    setPlainInformativeText(box, question.message);
+    QPushButton *tryAgain = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(question.discardLabel, QMessageBox::DestructiveRole);
+    QPushButton *stay = box.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole);
+    box.setDefaultButton(tryAgain);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == tryAgain)
+        return UnsavedChangesAnswer::tryAgain;
+    if (box.clickedButton() == discard)
+        return UnsavedChangesAnswer::discard;
+    return UnsavedChangesAnswer::stay;
 }

@@ -100,7 +100,8 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
             &DeferredRefresh::request);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
-    for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
+    for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged,
+                               &RecordingsController::isLoadingRecordingsChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     refresh();
 }
@@ -132,8 +133,11 @@ QWidget *DetailArea::paneForState() const
     if (!m_viewModel.recordings().recording()) {
         if (hasTranscript)
             return m_transcriptWorkspace;
-        return m_viewModel.recordings().recordingChoices().isEmpty() ? static_cast<QWidget *>(m_emptyView)
-                                                                     : m_choiceListView;
+        // While the remembered folders are read, the list stands in its loading state, not the start screen.
+        const RecordingsController &recordings = m_viewModel.recordings();
+        return recordings.recordingChoices().isEmpty() && !recordings.isLoadingRecordings()
+            ? static_cast<QWidget *>(m_emptyView)
+            : m_choiceListView;
     }
     return hasTranscript ? static_cast<QWidget *>(m_transcriptWorkspace) : m_readyView;
 }

@@ -1,11 +1,15 @@
 #include "views/frame/MainWindow.h"
 
+#include "platform/ApplicationSettingsFile.h"
 #include "platform/NativePath.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/SidebarColumn.h"
 #include "views/frame/TranscriptWorkspace.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
+#include "views/widgets/Alert.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/FocusRing.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
@@ -13,6 +17,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QCoreApplication>
@@ -26,6 +31,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,6 +47,7 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
 {
     setWindowTitle(QStringLiteral("Quorvane"));
+    FocusRing::followKeyboard();
     const WindowSizes sizes = windowSizes(screen()->availableGeometry().size(), assumedFrame);
     setMinimumSize(sizes.minimum);
     resize(sizes.first);
@@ -59,8 +66,8 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
             .statusAlerts = m_viewModel.statusAlerts(),
         },
         m_splitter);
-    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
-    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    fitSidebarToContent();
+    m_sidebar->installEventFilter(this);
     m_detailArea = new DetailArea(m_viewModel, m_undoStack, m_splitter);
     m_detailArea->setMinimumWidth(detailMinimumWidth);
     m_splitter->addWidget(m_sidebar);
@@ -158,19 +165,62 @@ void MainWindow::fitFrameOnScreen()
     const QRect available = screen()->availableGeometry();
     if (available.contains(framed) || size() != size().boundedTo(available.size()))
         return;
-    const QMargins frame(geometry().left() - framed.left(), geometry().top() - framed.top(),
-                         framed.right() - geometry().right(), framed.bottom() - geometry().bottom());
-    const WindowSizes sizes = windowSizes(available.size(), frame);
-    setMinimumSize(sizes.minimum);
+    placeOnScreen(QMargins(geometry().left() - framed.left(), geometry().top() - framed.top(),
+                           framed.right() - geometry().right(), framed.bottom() - geometry().bottom()));
+}
+
+void MainWindow::placeOnScreen(const QMargins &frame)
+{
+    const QRect available = screen()->availableGeometry();
+    const QPoint frameTopLeft = geometry().topLeft() - QPoint(frame.left(), frame.top());
+    setMinimumSize(windowSizes(available.size(), frame).minimum);
     resize(size().boundedTo(available.size().shrunkBy(frame)));
     const QSize outer = size().grownBy(frame);
-    move(std::clamp(framed.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
-         std::clamp(framed.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    const int left = std::clamp(frameTopLeft.x(), available.left(),
+                                std::max(available.left(), available.right() + 1 - outer.width()));
+    const int top = std::clamp(frameTopLeft.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - outer.height()));
+    // A window not framed yet is placed by its inside, as its kept geometry was; once framed, by its frame.
+    if (frameGeometry() == geometry())
+        setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
+    else
+        move(left, top);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // What the sidebar shows, and its font, decide how much room it needs.
+    if (watched == m_sidebar && event->type() == QEvent::LayoutRequest)
+        fitSidebarToContent();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::fitSidebarToContent()
+{
+    const int needed = std::max(sidebarMinimumWidth, m_sidebar->minimumSizeHint().width());
+    if (m_sidebar->minimumWidth() == needed)
+        return;
+    m_sidebar->setMinimumWidth(needed);
+    m_sidebar->setMaximumWidth(std::max(sidebarMaximumWidth, needed));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    saveLayout();
+    UnsavedWrites &unsaved = m_viewModel.unsavedWrites();
+    if (!std::exchange(m_mayClose, false)) {
+        saveLayout();
+        if (unsaved.mustSettleBeforeQuitting()) {
+            // Quitting asks every window to close; held here, it waits for the user's word.
+            event->ignore();
+            unsaved.settleBeforeLeaving(UnsavedWrites::Leaving::application, [self = QPointer(this)](bool mayQuit) {
+                if (!self || !mayQuit)
+                    return;
+                self->m_mayClose = true;
+                self->close();
+            });
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -211,10 +261,10 @@ void MainWindow::refreshErrorAlert()
         return;
     }
     if (m_errorAlert) {
-        m_errorAlert->setText(*message);
+        setAlertText(*m_errorAlert, *message);
         return;
     }
-    m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvane"), *message, QMessageBox::Ok, this);
+    m_errorAlert = makeAlert(QMessageBox::Warning, *message, this, QMessageBox::Ok);
     m_errorAlert->setTextFormat(Qt::PlainText);
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert->setEscapeButton(QMessageBox::Ok);
@@ -224,6 +274,11 @@ void MainWindow::refreshErrorAlert()
             m_viewModel.statusAlerts().setErrorMessage(std::nullopt);
     });
     m_errorAlert->open();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return ReadingOrderFocus::moveFocus(this, next);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -251,18 +306,22 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::restoreLayout()
 {
     const QSettings settings;
-    restoreGeometry(settings.value(geometryKey).toByteArray());
+    // Kept from another screen, or from a larger one, the window may stand partly off this one: its title bar
+    // and its toolbar's last buttons out of reach.
+    if (restoreGeometry(settings.value(geometryKey).toByteArray()))
+        placeOnScreen(assumedFrame);
     const int sidebarWidth = settings.value(sidebarWidthKey, sidebarIdealWidth).toInt();
     m_splitter->setSizes({std::clamp(sidebarWidth, sidebarMinimumWidth, sidebarMaximumWidth),
                           std::max(detailMinimumWidth, width() - sidebarWidth)});
 }
 
-void MainWindow::saveLayout() const
+void MainWindow::saveLayout()
 {
     QSettings settings;
     settings.setValue(geometryKey, saveGeometry());
     if (m_sidebar->isVisible())
         settings.setValue(sidebarWidthKey, m_sidebar->width());
+    m_viewModel.unsavedWrites().takeSettingsWrite(settings.fileName(), writeSettings(settings));
 }
 
 void MainWindow::startWorkspace()

@@ -22,6 +22,9 @@ class SidebarColumn;
 // and opens a recording whose notification was clicked before it appeared; later clicks open their
 // recording at once. It shows the view model's errors in an alert, imports a folder dropped on it, and owns
 // the undo stack of the transcript edits. Its size and the sidebar's width are kept between runs.
+//
+// Closing it, as quitting does, first waits for the writes still running and for those that failed to be written
+// again; while one still cannot be written, the user is asked whether to try again, to discard it, or to stay.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -65,8 +68,12 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Tab and Shift+Tab follow the window's reading order: the sidebar, then the detail area from its toolbar
+    // down, then the open inspector.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void startWorkspace();
@@ -74,10 +81,16 @@ private:
     void openWatchedRecording(const QString &recordingID);
     void updateSidebarLayout(bool force);
     void fitFrameOnScreen();
+    // The sidebar at least as wide as its content needs, and free to grow that far: at a large font its segments'
+    // and buttons' titles need more than the usual width.
+    void fitSidebarToContent();
+    // Brings the window, in a frame of that size, within the screen's free area: no larger than it, and moved
+    // onto it where it stands partly off it.
+    void placeOnScreen(const QMargins &frame);
     void refreshSidebar();
     void refreshErrorAlert();
     void restoreLayout();
-    void saveLayout() const;
+    void saveLayout();
 
     RecordingWorkspaceViewModel &m_viewModel;
     QUndoStack m_undoStack;
@@ -91,4 +104,6 @@ private:
     bool m_isCompactLayout = false;
     bool m_wasSidebarAvailable = false;
     bool m_didFitFrame = false;
+    // The unsaved writes were settled for the close that comes next.
+    bool m_mayClose = false;
 };

@@ -18,13 +18,51 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
 // The picker's segments, in their order.
 enum Section { recordings, transcripts };
+
+// The sidebars scroll where a large font or a short window leaves them less height than they need, rather than
+// squeeze their lines into each other; their width stays what their content needs, with room for the scroll bar.
+class SidebarScrollArea final : public QScrollArea {
+public:
+    explicit SidebarScrollArea(QWidget *content, QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(content);
+        content->installEventFilter(this);
+        // Tab may bring the keyboard to a button scrolled out of sight: the area follows it there.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now);
+        });
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {widget()->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+                QScrollArea::minimumSizeHint().height()};
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // What the shown sidebar holds, and its font, decide how wide the column must be.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -49,14 +87,16 @@ SidebarColumn::SidebarColumn(const Controllers &controllers, QWidget *parent)
     pickerLayout->addWidget(makeDivider(Qt::Horizontal, m_pickerRow));
     layout->addWidget(m_pickerRow);
 
-    m_summarySidebar = new RecordingSummarySidebar(this);
-    m_archiveSidebar = new TranscriptArchiveSidebar(this);
-    m_choiceSidebar = new RecordingChoiceSidebar(this);
+    auto *sidebars = new QWidget;
+    auto *sidebarsLayout = bareColumn(sidebars, 0);
+    m_summarySidebar = new RecordingSummarySidebar(sidebars);
+    m_archiveSidebar = new TranscriptArchiveSidebar(sidebars);
+    m_choiceSidebar = new RecordingChoiceSidebar(sidebars);
     for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
                              static_cast<QWidget *>(m_choiceSidebar)})
-        layout->addWidget(sidebar, 1);
-    // Without a sidebar the status line still sits at the bottom.
-    layout->addStretch(0);
+        sidebarsLayout->addWidget(sidebar, 1);
+    // The area fills the column with or without a sidebar in it: the status line always sits at the bottom.
+    layout->addWidget(new SidebarScrollArea(sidebars, this), 1);
 
     layout->addWidget(makeDivider(Qt::Horizontal, this));
     m_status = new QLabel(this);
@@ -79,6 +119,8 @@ SidebarColumn::SidebarColumn(const Controllers &controllers, QWidget *parent)
     connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
 
     connect(&m_controllers.navigation, &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
+            &DeferredRefresh::request);
+    connect(&m_controllers.archiveSearch, &ArchiveSearchController::unreadableTranscriptFilesChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_controllers.archiveSearch, &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
@@ -169,6 +211,8 @@ void SidebarColumn::refresh()
             .recording = *recording,
             .isIncludedSample = files.isIncludedSample,
             .savedTranscriptURL = files.savedTranscriptURL,
+            .isSavedTranscriptUnreadable = files.savedTranscriptURL
+                && m_controllers.archiveSearch.unreadableTranscriptFiles().contains(*files.savedTranscriptURL),
             .recordingStatus = listed.shownStatus(*recording, id),
             .recordingStatusDetail = listed.shownStatusDetail(id),
             .missingMediaPaths = m_mediaCheck->missingPaths(id),

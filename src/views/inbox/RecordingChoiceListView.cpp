@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -78,6 +79,32 @@ QWidget *makeEmptyState(QWidget *parent)
     auto *description = new QLabel(QStringLiteral("Choose another inbox filter."), state);
     Style::apply(description, Style::TextStyle::callout, true);
     for (QLabel *label : {icon, title, description}) {
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    return state;
+}
+
+// What stands where the cards will be while the remembered folders are still being read, as at every start: an
+// empty list there would read as folders forgotten.
+QWidget *makeLoadingState(QWidget *parent)
+{
+    auto *state = new QWidget(parent);
+    state->setObjectName(QStringLiteral("recordings-loading"));
+    auto *layout = new QVBoxLayout(state);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(Style::Spacing::regular);
+    auto *busy = new QProgressBar(state);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(120, 8);
+    busy->setAccessibleName(QStringLiteral("Loading recordings"));
+    layout->addWidget(busy, 0, Qt::AlignCenter);
+    auto *title = new QLabel(QStringLiteral("Loading Recordings"), state);
+    Style::apply(title, Style::TextStyle::title3);
+    auto *description = new QLabel(QStringLiteral("Reading the remembered recording folders."), state);
+    Style::apply(description, Style::TextStyle::callout, true);
+    for (QLabel *label : {title, description}) {
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
@@ -170,6 +197,7 @@ RecordingChoiceListView::RecordingChoiceListView(const Controllers &controllers,
             &DeferredRefresh::request);
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
+          &RecordingsController::isLoadingRecordingsChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,
           &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged,
           &RecordingsController::savedTranscriptFilesChanged})
@@ -358,8 +386,14 @@ void RecordingChoiceListView::refreshRows(QList<InboxRecording> listed,
                                              entry != entries.constEnd() ? &*entry : nullptr));
     }
     m_model->setRows(std::move(rows));
+    const bool isLoading = inbox.recordingChoices().isEmpty() && inbox.isLoadingRecordings();
+    m_description->setVisible(!isLoading);
     if (m_model->rowCount() > 0) {
         m_content->setCurrentWidget(m_list);
+    } else if (isLoading) {
+        if (!m_loadingState)
+            m_content->addWidget(m_loadingState = makeLoadingState(m_content));
+        m_content->setCurrentWidget(m_loadingState);
     } else {
         // Made when a filter first lets nothing through: most inboxes never show it.
         if (!m_emptyState)

@@ -84,6 +84,7 @@ private:
     WatchedFoldersStatusBox *m_watchedFolders;
     QStackedWidget *m_content;
     QWidget *m_emptyState = nullptr;
+    QWidget *m_loadingState = nullptr;
     QListView *m_list;
     RecordingChoiceListModel *m_model;
     QPointer<QPushButton> m_removeSampleButton;

@@ -11,9 +11,6 @@
 
 namespace {
 
-const QString unreadableTranscriptDetail =
-    QStringLiteral("Quorvane could not read the saved transcript. It was left unchanged.");
-
 QString withDuration(const QString &text, const std::optional<double> &durationSeconds)
 {
     return durationSeconds ? text + QStringLiteral(" · ") + formatDuration(*durationSeconds) : text;
@@ -84,13 +81,9 @@ QList<RecordingChoiceDetail> RecordingChoiceRow::details() const
     const qsizetype textFiles = recording.existingTranscriptAssetCount();
     if (textFiles > 0)
         details.append({QStringLiteral("doc.text"), textFileSummary(textFiles)});
-    // An unreadable transcript is no saved transcript to the user: the card says so in place of its status,
-    // whatever status was stored before the file was damaged. The file is named after the recording's
-    // identifier, which tells the reader nothing.
     if (isSavedTranscriptUnreadable) {
-        details.append({QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Saved transcript unreadable"), true});
-        details.append({recordingStatusSymbol(RecordingStatus::needsAttention),
-                        recordingStatusSummary(RecordingStatus::needsAttention, unreadableTranscriptDetail), true});
+        details.append({unreadableSavedTranscriptSymbol(), unreadableSavedTranscriptText(), true});
+        details.append({recordingStatusSymbol(RecordingStatus::needsAttention), unreadableSavedTranscriptStatus(), true});
     } else {
         if (savedTranscriptURL)
             details.append({QStringLiteral("doc.text.fill"), QStringLiteral("Saved transcript")});

@@ -155,8 +155,7 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
         RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card, Style::accent(palette), 1.5);
     } else if (row.isSavedTranscriptUnreadable) {
         // A card that needs a look is outlined in the warning colour, as in the health list.
-        RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card,
-                            Style::withAlpha(Style::warning(palette), Style::Alpha::edge));
+        RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card, Style::warningEdge(palette));
     } else {
         RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card, Qt::transparent);
     }

@@ -3,6 +3,7 @@
 #include "models/DurationFormat.h"
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingStatusText.h"
+#include "views/widgets/Alert.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/MissingMediaTitle.h"
@@ -119,6 +120,8 @@ RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *
     layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
+    connect(&m_controllers.archiveSearch, &ArchiveSearchController::unreadableTranscriptFilesChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_controllers.archiveSearch, &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed : {&ExistingTranscriptIntakeController::candidatesChanged,
@@ -189,8 +192,13 @@ void RecordingReadyView::refresh()
 
     const QString id = recording->recordingID();
     const RecordingStatus status = m_controllers.recordings.shownStatus(*recording, id);
-    m_status->setSymbol(recordingStatusSymbol(status));
-    m_status->setText(recordingStatusSummary(status, m_controllers.recordings.shownStatusDetail(id)));
+    const std::optional<QString> saved = m_controllers.recordings.currentSavedTranscriptURL();
+    const bool isSavedTranscriptUnreadable =
+        saved && m_controllers.archiveSearch.unreadableTranscriptFiles().contains(*saved);
+    m_status->setSymbol(recordingStatusSymbol(isSavedTranscriptUnreadable ? RecordingStatus::needsAttention : status));
+    m_status->setText(isSavedTranscriptUnreadable
+                          ? unreadableSavedTranscriptStatus()
+                          : recordingStatusSummary(status, m_controllers.recordings.shownStatusDetail(id)));
     if (id != m_checkedRecordingID) {
         m_checkedRecordingID = id;
         m_mediaCheck->check(*recording);
@@ -204,10 +212,15 @@ void RecordingReadyView::refresh()
     const qsizetype textFiles = recording->existingTranscriptAssetCount();
     m_textFiles->setVisible(textFiles > 0);
     m_textFiles->setText(textFileSummary(textFiles));
-    const std::optional<QString> saved = m_controllers.recordings.currentSavedTranscriptURL();
     m_savedTranscript->setVisible(saved.has_value());
     // The file is named after the recording's identifier, which tells the reader nothing.
-    m_savedTranscript->setText(saved ? QStringLiteral("Saved Quorvane transcript in the archive") : QString());
+    if (isSavedTranscriptUnreadable)
+        m_savedTranscript->setContent(unreadableSavedTranscriptSymbol(), unreadableSavedTranscriptText(),
+                                      SymbolLabel::Tone::warning);
+    else
+        m_savedTranscript->setContent(QStringLiteral("doc.text.fill"),
+                                      saved ? QStringLiteral("Saved Quorvane transcript in the archive") : QString(),
+                                      SymbolLabel::Tone::plain);
 
     // Candidates left from an earlier search are not shown while a new one runs.
     const bool isDiscovering = m_controllers.existingTranscriptIntake.isDiscovering();
@@ -234,8 +247,7 @@ void RecordingReadyView::refreshProgress()
 void RecordingReadyView::askToPromote(const SourceArtifact &artifact)
 {
     m_pendingPromotion = artifact;
-    auto *confirmation = new QMessageBox(QMessageBox::Question, QStringLiteral("Use this file as the transcript?"),
-                                         QStringLiteral("Use this file as the transcript?"), QMessageBox::NoButton, this);
+    QMessageBox *confirmation = makeAlert(QMessageBox::Question, QStringLiteral("Use this file as the transcript?"), this);
     confirmation->setObjectName(QStringLiteral("promotion-confirmation"));
     setPlainInformativeText(*confirmation, promotionConfirmation(artifact));
     confirmation->addButton(QMessageBox::Cancel);

@@ -24,3 +24,19 @@ QString recordingStatusSymbol(RecordingStatus status)
     }
     return {};
 }
+
+QString unreadableSavedTranscriptText()
+{
+    return QStringLiteral("Saved transcript unreadable");
+}
+
+QString unreadableSavedTranscriptSymbol()
+{
+    return QStringLiteral("doc.badge.ellipsis");
+}
+
+QString unreadableSavedTranscriptStatus()
+{
+    return recordingStatusSummary(RecordingStatus::needsAttention,
+                                  QStringLiteral("Quorvane could not read the saved transcript. It was left unchanged."));
+}

@@ -91,8 +91,11 @@ void RecordingSummarySidebar::setValues(const Values &values)
     m_location->setText(values.isIncludedSample ? QStringLiteral("Synthetic · copied to this computer")
                                                     : recording.folderPath);
 
-    m_status->setValue(recordingStatusSummary(values.recordingStatus, values.recordingStatusDetail),
-                       recordingStatusSymbol(values.recordingStatus));
+    if (values.isSavedTranscriptUnreadable)
+        m_status->setValue(unreadableSavedTranscriptStatus(), recordingStatusSymbol(RecordingStatus::needsAttention));
+    else
+        m_status->setValue(recordingStatusSummary(values.recordingStatus, values.recordingStatusDetail),
+                           recordingStatusSymbol(values.recordingStatus));
     const MediaSummary source = transcriptionSource(recording, values.missingMediaPaths);
     m_transcriptionSource->setValue(source.text, symbolOf(source, QStringLiteral("waveform")), source.isMissing);
     const MediaSummary video = videoSummary(recording, values.missingMediaPaths);
@@ -102,8 +105,11 @@ void RecordingSummarySidebar::setValues(const Values &values)
     m_textFiles->setValue(supportSummary(textFileCount), QStringLiteral("doc.text"));
     m_savedTranscript->setVisible(values.savedTranscriptURL.has_value());
     // The file is named after the recording's identifier, which tells the reader nothing.
-    m_savedTranscript->setValue(values.savedTranscriptURL ? QStringLiteral("In the Quorvane archive") : QString(),
-                                QStringLiteral("doc.text.fill"));
+    if (values.isSavedTranscriptUnreadable)
+        m_savedTranscript->setValue(unreadableSavedTranscriptText(), unreadableSavedTranscriptSymbol(), true);
+    else
+        m_savedTranscript->setValue(values.savedTranscriptURL ? QStringLiteral("In the Quorvane archive") : QString(),
+                                    QStringLiteral("doc.text.fill"));
 }
 
 RecordingSummarySidebar::MediaSummary RecordingSummarySidebar::transcriptionSource(const MeetingRecording &recording,

@@ -21,6 +21,7 @@ public:
         MeetingRecording recording{};
         bool isIncludedSample = false;
         std::optional<QString> savedTranscriptURL{};
+        bool isSavedTranscriptUnreadable = false;
         RecordingStatus recordingStatus = RecordingStatus::notTranscribed;
         std::optional<QString> recordingStatusDetail{};
         // The recording's audio and video files that are no longer where its folder was read.

@@ -108,8 +108,14 @@ void SpeakerIdentityRow::buildLinkedControls()
     auto *more = new QMenu(m_moreActions);
     more->addAction(QStringLiteral("Edit Person Everywhere…"), this,
                     [this] { emit editPersonRequested(m_assignmentMenu->selectedPerson()); });
-    more->addAction(QStringLiteral("Merge with Another Person…"), this,
-                    [this] { emit mergePersonRequested(m_assignmentMenu->selectedPerson()); });
+    QAction *merge = more->addAction(QStringLiteral("Merge with Another Person…"), this,
+                                     [this] { emit mergePersonRequested(m_assignmentMenu->selectedPerson()); });
+    // With no other person in the catalog the merge sheet would have nothing to choose.
+    connect(more, &QMenu::aboutToShow, this, [this, merge] {
+        const Person linked = m_assignmentMenu->selectedPerson();
+        merge->setEnabled(std::ranges::any_of(m_peopleCatalog.people(),
+                                              [&](const Person &person) { return person.id != linked.id; }));
+    });
     m_moreActions->setMenu(more);
 
     QHBoxLayout *layout = rowLayout(m_linked);

@@ -1,5 +1,6 @@
 #include "views/inspectors/SpeakerMergeControls.h"
 
+#include "views/widgets/Alert.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/RefreshWhileShown.h"
@@ -82,7 +83,7 @@ SpeakerMergeControls::SpeakerMergeControls(ShownTranscriptController &shownTrans
 
     connect(m_mergeButton, &QPushButton::clicked, this, &SpeakerMergeControls::confirmMerge);
     m_undoButton->setToolTip(QStringLiteral("Undo the last speaker edit (Ctrl+Z)"));
-    followSpeakerUndo(*m_undoButton, m_undoStack,
+    followSpeakerUndo(*m_undoButton, m_undoStack, m_shownTranscript,
                       {QStringLiteral("Reassign Speaker"), QStringLiteral("Merge Speakers")});
 
     auto *buttons = new QHBoxLayout;
@@ -130,8 +131,7 @@ qsizetype SpeakerMergeControls::mergeSourceBlockCount() const
 void SpeakerMergeControls::confirmMerge()
 {
     const PendingMerge pending{m_mergeSource, m_mergeTarget, mergeSourceBlockCount()};
-    m_confirmation = new QMessageBox(QMessageBox::Warning, QStringLiteral("Merge speaker labels?"),
-                                     QStringLiteral("Merge speaker labels?"), QMessageBox::Cancel, this);
+    m_confirmation = makeAlert(QMessageBox::Warning, QStringLiteral("Merge speaker labels?"), this, QMessageBox::Cancel);
     m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
     setPlainInformativeText(*m_confirmation, QStringLiteral("Replace ")
                                                  + countedNoun(pending.blockCount, QStringLiteral("block"))

@@ -72,6 +72,8 @@ TranscriptDetailsView::TranscriptDetailsView(ShownTranscriptController &shownTra
     m_mergeArrow->setAutoRaise(true);
     m_mergeArrow->setArrowType(Qt::RightArrow);
     m_mergeArrow->setFocusPolicy(Qt::NoFocus);
+    // The arrow and the title are one disclosure: the keyboard stops at the title alone.
+    m_mergeArrow->setFocusProxy(m_mergeDisclosure);
     m_mergeArrow->setAccessibleName(QStringLiteral("Merge Speakers"));
     connect(m_mergeArrow, &QToolButton::clicked, this, [this] { setMergeExpanded(!m_isMergeExpanded); });
     disclosureRow->addWidget(m_mergeArrow);

@@ -1,6 +1,7 @@
 #include "views/settings/LanguageAndModelSettingsPane.h"
 
 #include "views/widgets/ChoicePicker.h"
+#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "workspace/TranscriptionController.h"
@@ -79,7 +80,7 @@ QWidget *LanguageAndModelSettingsPane::makeModelSection()
     m_installProgress->setTextVisible(false);
     m_installProgress->setFixedSize(48, 8);
     m_installProgress->setAccessibleName(QStringLiteral("Downloading"));
-    m_installState = new QLabel(section);
+    m_installState = new ElidedLabel(ElidedLabel::everyLine, Qt::ElideRight, section);
     Style::makeSecondary(m_installState);
     installLine->addWidget(m_installProgress, 0, Qt::AlignVCenter);
     installLine->addWidget(m_installState, 1, Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QComboBox;
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -34,7 +35,9 @@ private:
     QComboBox *m_languagePicker = nullptr;
     QComboBox *m_modelPicker = nullptr;
     QProgressBar *m_installProgress = nullptr;
-    QLabel *m_installState = nullptr;
+    // A failed download says why at length, with the address to fetch the model from: it wraps, anywhere in
+    // the address, rather than widen the pane past the window.
+    ElidedLabel *m_installState = nullptr;
     QPushButton *m_downloadButton = nullptr;
     QLabel *m_tool = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "views/settings/AutoTranscriptionQueueSettingsPane.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
+#include "views/widgets/FocusRing.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "views/widgets/WindowActivation.h"
 
 #include <QEvent>
@@ -18,14 +20,14 @@
 
 namespace {
 
-// A pane scrolls on its own when its folders or its queue outgrow the window.
+// A pane scrolls on its own when its folders or its queue outgrow the window; one that cannot be made as
+// narrow as a small screen's window scrolls sideways rather than be cut at its right.
 QScrollArea *scrolling(QWidget *pane)
 {
     auto *area = new QScrollArea;
     area->setWidget(pane);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
 }
 
@@ -36,6 +38,7 @@ SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
     , m_panes(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
+    FocusRing::followKeyboard();
     setAttribute(Qt::WA_QuitOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_panes);
@@ -54,6 +57,11 @@ SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
         static_cast<QScrollArea *>(m_panes->widget(index))->widget()->installEventFilter(this);
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+bool SettingsWindow::focusNextPrevChild(bool next)
+{
+    return ReadingOrderFocus::moveFocus(this, next);
 }
 
 QSize SettingsWindow::contentSize()

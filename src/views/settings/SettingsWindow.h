@@ -39,6 +39,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab follow the reading order, also through folders and queue items added since it opened.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The size that shows every tab's title and the largest pane whole.

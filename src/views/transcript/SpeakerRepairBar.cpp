@@ -13,6 +13,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QResizeEvent>
 #include <QLabel>
@@ -78,7 +79,7 @@ SpeakerRepairBar::SpeakerRepairBar(ShownTranscriptController &shownTranscript,
     m_undo->setText(QStringLiteral("Undo"));
     m_undo->setAccessibleName(QStringLiteral("Undo"));
     m_undo->setToolTip(QStringLiteral("Undo the last speaker edit (Ctrl+Z)"));
-    followSpeakerUndo(*m_undo, m_undoStack,
+    followSpeakerUndo(*m_undo, m_undoStack, m_shownTranscript,
                       {QStringLiteral("Reassign Speaker"), QStringLiteral("Merge Speakers"),
                        QStringLiteral("Assign Person"), QStringLiteral("Split Turn")});
 
@@ -104,16 +105,33 @@ SpeakerRepairBar::SpeakerRepairBar(ShownTranscriptController &shownTranscript,
     refresh();
 }
 
+bool SpeakerRepairBar::event(QEvent *event)
+{
+    // A button shown or hidden changes what one row needs, without any change of the bar's width.
+    if (event->type() == QEvent::LayoutRequest)
+        placeActions(width());
+    return RoundedPanel::event(event);
+}
+
 void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
 {
     RoundedPanel::resizeEvent(event);
-    // One row where every control fits at its natural width; in a narrow window the buttons go below the field
-    // instead of being squeezed over one another.
+    placeActions(event->size().width());
+}
+
+void SpeakerRepairBar::placeActions(int width)
+{
+    // In a narrow window the buttons go below the field instead of being squeezed over one another; there they
+    // wrap, and the bar grows by the lines they take.
     const QMargins margins = m_layout->contentsMargins();
     const int oneRowWidth = margins.left() + margins.right() + 3 * m_layout->horizontalSpacing()
         + m_summaryIcon->sizeHint().width() + m_summary->sizeHint().width() + m_speakerField->minimumWidth()
         + m_actions->sizeHint().width();
-    const bool oneRow = event->size().width() >= oneRowWidth;
+    const bool oneRow = width >= oneRowWidth;
+    // Beside the field the buttons keep their row whole: the field gives way first, down to its least width.
+    const int actionsWidth = oneRow ? m_actions->sizeHint().width() : 0;
+    if (m_actions->minimumWidth() != actionsWidth)
+        m_actions->setMinimumWidth(actionsWidth);
     const int row = oneRow ? 0 : 1;
     if (m_layout->indexOf(m_actions) >= 0) {
         int currentRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
@@ -125,7 +143,7 @@ void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
     if (oneRow)
         m_layout->addWidget(m_actions, 0, 3);
     else
-        m_layout->addWidget(m_actions, 1, 0, 1, 3, Qt::AlignLeading);
+        m_layout->addWidget(m_actions, 1, 0, 1, 3);
 }
 
 void SpeakerRepairBar::refresh()

@@ -38,9 +38,13 @@ public:
     PersonEditorSheet *newPersonSheet() const { return m_newPersonSheet; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // One row where every control fits at its natural width, else the buttons on a row of their own below the
+    // field; decided again whenever the width or the buttons change (Undo comes and goes).
+    void placeActions(int width);
     void refresh();
     bool canReassign() const;
     void reassign();

@@ -305,6 +305,76 @@ bool TranscriptBlockList::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
+std::optional<qsizetype> TranscriptBlockList::rowHolding(const QWidget *widget) const
+{
+    for (auto built = m_builtRows.cbegin(); widget && built != m_builtRows.cend(); ++built) {
+        if (built.value()->isAncestorOf(widget))
+            return built.key();
+    }
+    return std::nullopt;
+}
+
+void TranscriptBlockList::revealControl(QWidget *control)
+{
+    m_scrollAnimation.stop();
+    const QRect rect(control->mapTo(viewport(), QPoint()), control->size());
+    QScrollBar *scrollBar = verticalScrollBar();
+    if (rect.top() < 0 || rect.height() > viewport()->height())
+        scrollBar->setValue(scrollBar->value() + rect.top());
+    else if (rect.bottom() >= viewport()->height())
+        scrollBar->setValue(scrollBar->value() + rect.bottom() - viewport()->height() + 1);
+}
+
+QWidget *TranscriptBlockList::enterRow(qsizetype index, bool forward)
+{
+    if (!m_builtRows.contains(index)) {
+        // Rows are built as they come into view: this one comes in at the edge the keyboard moves towards.
+        m_scrollAnimation.stop();
+        QScrollBar *scrollBar = verticalScrollBar();
+        scrollBar->setValue(forward ? rowTop(index) : rowTop(index) + m_heights.at(index) - viewport()->height());
+        layoutRows(Anchor{index, forward ? 0 : scrollBar->value() - rowTop(index)});
+    }
+    TranscriptBlockRow *row = m_builtRows.value(index);
+    if (!row)
+        return nullptr;
+    const QList<QWidget *> stops = ReadingOrderFocus::tabStops(row);
+    if (stops.isEmpty())
+        return nullptr;
+    QWidget *control = forward ? stops.first() : stops.last();
+    revealControl(control);
+    return control;
+}
+
+QWidget *TranscriptBlockList::tabEntry(bool forward)
+{
+    if (m_rows.isEmpty() || !isVisible())
+        return nullptr;
+    const int value = verticalScrollBar()->value();
+    return enterRow(forward ? rowAt(value) : rowAt(value + viewport()->height() - 1), forward);
+}
+
+bool TranscriptBlockList::focusNextPrevChild(bool next)
+{
+    QWidget *current = QApplication::focusWidget();
+    const std::optional<qsizetype> index = rowHolding(current);
+    if (!index)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    const QList<QWidget *> stops = ReadingOrderFocus::tabStops(m_builtRows.value(*index));
+    const qsizetype at = stops.indexOf(current);
+    const qsizetype within = at + (next ? 1 : -1);
+    QWidget *target = at >= 0 && within >= 0 && within < stops.size() ? stops.at(within) : nullptr;
+    if (target)
+        revealControl(target);
+    for (qsizetype neighbour = *index + (next ? 1 : -1); !target && neighbour >= 0 && neighbour < m_rows.size();
+         neighbour += next ? 1 : -1)
+        target = enterRow(neighbour, next);
+    // Past the last turn or before the first: on to the window's controls after or before the list.
+    if (!target)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void TranscriptBlockList::scrollToRow(qsizetype index)
 {
     if (index < 0 || index >= m_rows.size())

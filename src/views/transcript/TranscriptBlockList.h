@@ -2,6 +2,7 @@
 
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptRowHeightGuess.h"
+#include "views/widgets/ReadingOrderFocus.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -19,7 +20,11 @@ class TranscriptSessionController;
 // 820 points wide. A two-hour meeting has some 1,500 turns, so rows are built only as they come into view and
 // dropped once they leave it (never the row being edited); a row not yet built counts with a height worked out
 // from its text until it is. Wherever typing or the keys move the caret, the column scrolls it into view.
-class TranscriptBlockList final : public QAbstractScrollArea {
+//
+// Tab and Shift+Tab go through the turns in their order, each turn's controls from its top line to its text,
+// building and scrolling to the next turn as they reach it; past the last turn, or before the first, they go on
+// to the window's controls. Coming in from the window, they start at the first turn in view, or the last.
+class TranscriptBlockList final : public QAbstractScrollArea, public TabEntryScope {
     Q_OBJECT
 
 public:
@@ -45,6 +50,8 @@ public:
     // Scrolls so that the row's top is at the top of the view, over a quarter of a second.
     void scrollToRow(qsizetype index);
 
+    QWidget *tabEntry(bool forward) override;
+
 signals:
     void timestampActivated(double seconds);
     void bookmarkActivated(const ReviewBookmark &bookmark);
@@ -55,6 +62,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Anchor {
@@ -75,6 +83,12 @@ private:
     void revealCaret();
     TranscriptBlockRow *buildRow(qsizetype index);
     void dropRow(qsizetype index);
+    // The row holding the widget, when it is built.
+    std::optional<qsizetype> rowHolding(const QWidget *widget) const;
+    // The first (forward) or last control of the turn, built and scrolled into view.
+    QWidget *enterRow(qsizetype index, bool forward);
+    // Scrolls the built row's control into view, the top of one taller than the view.
+    void revealControl(QWidget *control);
 
     ShownTranscriptController &m_shownTranscript;
     TranscriptSessionController &m_transcriptSession;

@@ -7,13 +7,16 @@
 #include "views/transcript/SpeakerColorMarker.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,8 +34,8 @@ QToolButton *plainButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    // A click must not take the keyboard from the text being edited, nor end its selection.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it, but a click must not take the keyboard from the text being edited, nor end its selection.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -88,10 +91,12 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
         return m_textView;
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
+    m_heldTextCheck = new DeferredRefresh(this, [this] { dropWhiteSpaceNotHeld(); });
     m_typedText = std::make_unique<PendingTypedText>(m_textView, [this](const QString &text) {
         m_transcriptSession.updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
         // The split was judged against the turn as it was before these keys.
         refreshSplitAvailability();
+        m_heldTextCheck->request();
     });
     connect(m_textView, &TranscriptBlockTextView::textEdited, m_typedText.get(), &PendingTypedText::hold);
     // Leaving the turn saves what was typed in it without waiting for more.
@@ -100,9 +105,17 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_textView->hasFocus())
             emit caretMoved();
+        // A caret moved away from the end leaves the white space typed there.
+        m_heldTextCheck->request();
     });
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
+                if (!range)
+                    m_heldTextCheck->request();
+                // Shift+Tab from the text to its own Split button: the split is still to be made where the
+                // caret was.
+                if (!range && QApplication::focusWidget() == m_splitButton)
+                    return;
                 m_selectedTextRange = range;
                 // Typed text still held is judged once it is handed on.
                 if (!m_typedText->isHolding())
@@ -132,16 +145,21 @@ void TranscriptBlockRow::showText()
 {
     const QString placeholder = m_content.block.speaker ? QStringLiteral("Spoken text") : QStringLiteral("Transcript");
     if (m_textView) {
-        // The turn as the body keeps it is the typed text trimmed: while the user types in it, the editor keeps
-        // what was typed (a blank at the end, a line break about to be followed by more). Any other text came
-        // from elsewhere (an undo, a split) and is shown.
-        if (!m_textView->hasFocus() || m_textView->text().trimmed() != m_content.block.text)
-            m_textView->setText(m_content.block.text.toString());
+        m_textView->showHeldText(m_content.block.text.toString());
         m_textView->setPlaceholder(placeholder);
     } else {
         m_paintedText->setText(m_content.block.text.toString());
         m_paintedText->setPlaceholder(placeholder);
     }
+}
+
+void TranscriptBlockRow::dropWhiteSpaceNotHeld()
+{
+    // Keys still held reach the turn first, and a text that differs from the turn beyond white space at its
+    // ends is one the turn is about to take, when the editor's refresh brings it.
+    if (!m_textView || m_typedText->isHolding() || m_textView->text().trimmed() != m_content.block.text)
+        return;
+    m_textView->showHeldText(m_content.block.text.toString());
 }
 
 void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
@@ -170,6 +188,7 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
     m_splitButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_splitButton->setAccessibleName(QStringLiteral("Split Turn"));
     connect(m_splitButton, &QToolButton::clicked, this, &TranscriptBlockRow::splitTurn);
+    m_splitButton->installEventFilter(this);
 
     // The untimed-split mark and the bookmarks, which few turns have, are made when a turn first needs them.
     for (QWidget *item : {static_cast<QWidget *>(m_selectionToggle), static_cast<QWidget *>(m_timestamp),
@@ -325,6 +344,21 @@ QString TranscriptBlockRow::bookmarkAccessibilityLabel(const ReviewBookmark &boo
     const QString label = QStringLiteral("Bookmark at ") + formatPlaybackTime(bookmark.timeSeconds);
     const QString help = bookmarkHelp(bookmark);
     return help == label ? label : label + QStringLiteral(": ") + help;
+}
+
+bool TranscriptBlockRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The caret kept for the Split button goes once the keyboard leaves the button for anywhere but the text,
+    // which tells its caret again as it takes the keyboard.
+    if (watched == m_splitButton && event->type() == QEvent::FocusOut && m_selectedTextRange
+        && (!m_textView || !m_textView->hasFocus())) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_selectedTextRange.reset();
+            refreshSplitAvailability();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranscriptBlockRow::paintEvent(QPaintEvent *)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DeferredRefresh;
 class PaintedTranscriptBlockText;
 class PendingTypedText;
 class QHBoxLayout;
@@ -39,7 +40,9 @@ struct TranscriptBlockRowContent {
 // the bookmarks on it, and the split button; below it the turn's text, edited in place. The text is drawn until
 // the turn is about to be edited (a click, the keyboard, a text too tall to show without scrolling): then its
 // editor takes over in the same place and stays for as long as the row does. Every edit, split and selection
-// goes straight to the view model; a time or a bookmark goes to the editor's host.
+// goes straight to the view model; a time or a bookmark goes to the editor's host. The top line's buttons take
+// the keyboard by Tab alone, never by a click, which would take it from the text being edited; the Split button
+// splits where the caret was when Shift+Tab brings the keyboard to it from the text.
 class TranscriptBlockRow final : public QWidget {
     Q_OBJECT
 
@@ -76,6 +79,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -87,6 +91,9 @@ private:
     void showHeader();
     void showBookmarks();
     void showText();
+    // White space typed or pasted at the turn's ends, which the turn does not keep, leaves the editor once the
+    // keys are handed on, unless it is being typed at the end.
+    void dropWhiteSpaceNotHeld();
     // Only the editor can scroll a text taller than it may grow.
     void makeTextViewWhenTooTall();
     void seekToTimestamp();
@@ -109,6 +116,7 @@ private:
     QToolButton *m_splitButton = nullptr;
     PaintedTranscriptBlockText *m_paintedText = nullptr;
     TranscriptBlockTextView *m_textView = nullptr;
+    DeferredRefresh *m_heldTextCheck = nullptr;
     // Made with the editor; last, so that what it still holds is handed on while the rest of the row is there.
     std::unique_ptr<PendingTypedText> m_typedText;
 };

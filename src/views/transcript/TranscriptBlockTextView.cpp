@@ -30,6 +30,9 @@ TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     setWordWrapMode(TranscriptBlockTextLayout::wrapMode);
     // Typing is undone through the window's undo stack, in one history with the speaker edits.
     setUndoRedoEnabled(false);
+    // Tab moves on to the next control, as everywhere else in the window: a turn never keeps the keyboard, and
+    // the tab it would type is white space the turn's ends cannot keep anyway.
+    setTabChangesFocus(true);
     setFont(Style::font(Style::TextStyle::body));
     // Typed text starts flush with the header above it, a few points below the row's top line.
     document()->setDocumentMargin(0);
@@ -68,17 +71,48 @@ void TranscriptBlockTextView::setText(const QString &text)
     const TextRange remembered = cursorRange();
     const qsizetype length = text.size();
     const qsizetype location = remembered.location < 0 || remembered.location > length ? length : remembered.location;
+    replaceText(text, location, location + std::min(remembered.length, length - location));
+}
+
+void TranscriptBlockTextView::showHeldText(const QString &held)
+{
+    const QString shown = text();
+    if (shown == held)
+        return;
+    const QStringView view(shown);
+    qsizetype start = 0;
+    while (start < view.size() && view.at(start).isSpace())
+        ++start;
+    qsizetype end = view.size();
+    while (end > start && view.at(end - 1).isSpace())
+        --end;
+    if (view.sliced(start, end - start) != held) {
+        setText(held);
+        return;
+    }
+    // Only white space at the ends differs: what was typed at the end, with the caret after it and the user
+    // still editing, is the blank or line break before the next word.
+    const QTextCursor cursor = textCursor();
+    const bool typingAtEnd = m_selectedRange && !held.isEmpty() && !cursor.hasSelection() && cursor.position() == shown.size();
+    const QString kept = typingAtEnd ? held + view.sliced(end).toString() : held;
+    if (kept == shown)
+        return;
+    // The caret stays by the characters it stood by.
+    const auto moved = [&](qsizetype position) { return std::clamp<qsizetype>(position - start, 0, kept.size()); };
+    replaceText(kept, moved(cursor.anchor()), moved(cursor.position()));
+}
+
+void TranscriptBlockTextView::replaceText(const QString &text, qsizetype anchor, qsizetype position)
+{
     {
         const QSignalBlocker blocker(this);
         setPlainText(text);
-        const int anchor = static_cast<int>(location);
-        const int position = static_cast<int>(location + std::min(remembered.length, length - location));
         // A new text puts the cursor at its start; putting it there again would lay the text out once more,
         // at whatever width the view has, to bring the cursor into view.
         QTextCursor cursor = textCursor();
         if (cursor.anchor() != anchor || cursor.position() != position) {
-            cursor.setPosition(anchor);
-            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            cursor.setPosition(static_cast<int>(anchor));
+            cursor.setPosition(static_cast<int>(position), QTextCursor::KeepAnchor);
             setTextCursor(cursor);
         }
     }
@@ -164,6 +198,13 @@ void TranscriptBlockTextView::updateScrollBarPolicy()
         return;
     const bool taller = scrollsTextOfHeight(textHeight(std::max(width(), 1)));
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // The text area lays its lines out again when the view's own width changes, not when a scroll bar takes a
+    // part of it: wrapped at the width it had, the last letters of its lines would stand under the scroll bar.
+    const QTextLayout *first = document()->begin().layout();
+    if (first && first->lineCount() > 0 && first->lineAt(0).width() != viewport()->width()) {
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    }
 }
 
 bool TranscriptBlockTextView::event(QEvent *event)

@@ -9,7 +9,8 @@
 
 // The editable text of one transcript turn. Every change the user makes is reported at once, with the whole
 // text; the selection is reported while the user edits, and is absent otherwise. It grows with its text
-// between a line-and-a-bit and a screenful, and scrolls beyond that. Ctrl+Alt+Return splits the turn.
+// between a line-and-a-bit and a screenful, and scrolls beyond that. Ctrl+Alt+Return splits the turn; Tab and
+// Shift+Tab move on to the window's other controls.
 class TranscriptBlockTextView final : public QPlainTextEdit {
     Q_OBJECT
 
@@ -33,6 +34,11 @@ public:
     // Takes the bound text when it differs from the shown one, keeping the selection where it was as far as
     // the new text reaches; the same text leaves the text and the cursor alone.
     void setText(const QString &text);
+    // Shows what the turn holds of the text: a turn keeps no white space at its ends, so a blank, tab or line
+    // break typed or pasted there goes again, the caret staying by the characters it stood by. White space
+    // typed at the end stays while the caret is after it and the user goes on editing: it is what comes before
+    // the next word. A text that differs otherwise is taken as `setText` takes it.
+    void showHeldText(const QString &held);
 
     // "Transcript" gives the accessible name "Transcript text", any other placeholder "Spoken text".
     void setPlaceholder(const QString &placeholder);
@@ -80,6 +86,8 @@ private:
     bool isLaidOutAtWidth(int width) const;
     qreal laidOutTextHeight() const;
     TextRange cursorRange() const;
+    // Puts the text in, with the selection from the anchor to the position, telling no one of the change.
+    void replaceText(const QString &text, qsizetype anchor, qsizetype position);
     void setSelectedRange(const std::optional<TextRange> &range);
     void followSelection();
     // The vertical scroll bar only when the text is taller than the view may grow.

@@ -1,5 +1,6 @@
 #include "views/transcript/TranscriptToolbar.h"
 
+#include "views/widgets/Alert.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/DeferredRefresh.h"
@@ -375,8 +376,7 @@ void TranscriptToolbar::confirmRetranscription()
     if (retranscribeConfirmation())
         return;
     m_retranscribeConfirmation =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace current transcript?"),
-                        QStringLiteral("Replace current transcript?"), QMessageBox::NoButton, this);
+        makeAlert(QMessageBox::Warning, QStringLiteral("Replace current transcript?"), this);
     m_retranscribeConfirmation->setInformativeText(
         QStringLiteral("Retranscribing replaces the current transcript, including edits."));
     QPushButton *retranscribe =

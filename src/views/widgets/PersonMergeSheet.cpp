@@ -1,5 +1,6 @@
 #include "views/widgets/PersonMergeSheet.h"
 
+#include "views/widgets/Alert.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/PersonLabel.h"
 #include "views/widgets/SheetColumn.h"
@@ -135,9 +136,8 @@ void PersonMergeSheet::confirm()
 {
     const QString survivorLabel = personLabel(survivor());
     const QString duplicateLabel = personLabel(duplicate());
-    m_confirmation = new QMessageBox(QMessageBox::Warning, QStringLiteral("Merge these People across the archive?"),
-                                     QStringLiteral("Merge these People across the archive?"), QMessageBox::Cancel,
-                                     this);
+    m_confirmation = makeAlert(QMessageBox::Warning, QStringLiteral("Merge these People across the archive?"), this,
+                               QMessageBox::Cancel);
     m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
     setPlainInformativeText(*m_confirmation, QStringLiteral("All assignments to ") + duplicateLabel
                                                  + QStringLiteral(" will move to ") + survivorLabel + QStringLiteral(". ")

@@ -33,8 +33,8 @@ QColor RoundedPanel::outlineColour(Outline outline, const QPalette &palette)
     switch (outline) {
     case Outline::none: break;
     case Outline::subtle: return Style::withAlpha(palette.color(QPalette::WindowText), Style::Alpha::faint);
-    case Outline::control: return palette.color(QPalette::Mid);
-    case Outline::warning: return Style::withAlpha(Style::warning(palette), Style::Alpha::edge);
+    case Outline::control: return Style::controlEdge(palette);
+    case Outline::warning: return Style::warningEdge(palette);
     }
     return {};
 }

@@ -35,12 +35,12 @@ QColor blend(const QColor &from, const QColor &to, double amount)
 }
 
 // The colour brought towards black, away from a light one, or towards white, away from a dark one, in small
-// steps until the two read at 4.5:1: it keeps as much of its hue as the contrast allows.
-QColor awayFrom(const QColor &moving, const QColor &fixed)
+// steps until the two read at the ratio: it keeps as much of its hue as the contrast allows.
+QColor awayFrom(const QColor &moving, const QColor &fixed, double ratio = 4.5)
 {
     const QColor towards = fixed.lightnessF() >= 0.5 ? QColor(Qt::black) : QColor(Qt::white);
     QColor adjusted = moving;
-    for (double amount = 0.05; Style::contrastRatio(fixed, adjusted) < 4.5 && amount <= 1.0; amount += 0.05)
+    for (double amount = 0.05; Style::contrastRatio(fixed, adjusted) < ratio && amount <= 1.0; amount += 0.05)
         adjusted = blend(moving, towards, amount);
     return adjusted;
 }
@@ -164,6 +164,29 @@ QColor separator(const QPalette &palette)
     return withAlpha(palette.color(QPalette::WindowText), Alpha::line);
 }
 
+QColor controlEdge(const QPalette &palette)
+{
+    const QColor grounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                              palette.color(QPalette::Button), controlBackground(palette)};
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    // A little above 3 keeps it there however the edge's pixels are rounded.
+    const auto readsOnEvery = [&](const QColor &edge) {
+        return std::ranges::all_of(grounds, [&](const QColor &ground) { return contrastRatio(edge, ground) >= 3.1; });
+    };
+    for (double amount = 0.2; amount < 1.0; amount += 0.02) {
+        const QColor edge = blend(window, text, amount);
+        if (readsOnEvery(edge))
+            return edge;
+    }
+    return text;
+}
+
+QColor warningEdge(const QPalette &palette)
+{
+    return warning(palette);
+}
+
 QColor controlBackground(const QPalette &palette)
 {
     return blend(palette.color(QPalette::Window), palette.color(QPalette::Base), 0.6);
@@ -216,6 +239,30 @@ QColor readableOn(const QColor &text, const QColor &background)
 QColor composited(const QColor &over, const QColor &under)
 {
     return blend(under, QColor(over.rgb()), over.alphaF());
+}
+
+QColor focusRing(const QPalette &palette)
+{
+    const QColor accent = Style::accent(palette);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor window = palette.color(QPalette::Window);
+    // A ring is drawn on the window, in a field or list, on a card, on a selected turn and on a tinted panel.
+    const QColor surfaces[] = {
+        window,
+        base,
+        controlBackground(palette),
+        composited(withAlpha(accent, Alpha::faint), base),
+        composited(accentTint(palette), window),
+    };
+    // The surfaces of one palette are all light or all dark, so the accent moves the same way from each: the
+    // surface it must move furthest from decides for all of them.
+    QColor ring = accent;
+    for (const QColor &surface : surfaces) {
+        const QColor away = awayFrom(accent, surface, 3.0);
+        if (contrastRatio(away, accent) > contrastRatio(ring, accent))
+            ring = away;
+    }
+    return ring;
 }
 
 void keepPlaceholderTextReadable()

@@ -56,7 +56,7 @@ inline constexpr double tint = 0.12;
 inline constexpr double selection = 0.16;
 // Thin lines between rows and around panels.
 inline constexpr double line = 0.18;
-// An outline that must be seen: a card that needs a look, the highlighted card's edge.
+// The highlighted card's edge.
 inline constexpr double edge = 0.5;
 } // namespace Alpha
 
@@ -76,6 +76,11 @@ QColor positive(const QPalette &palette);
 QColor accent(const QPalette &palette);
 // Thin lines between rows and around panels: the text colour, faint.
 QColor separator(const QPalette &palette);
+// The edge of a text field, a button or a panel that floats over content: as faint as it may be while it reads
+// at 3:1 against the window and against a field's and a button's fill, so the control can be made out.
+QColor controlEdge(const QPalette &palette);
+// The edge of a card that needs a look: the warning colour, whole, which reads at 3:1 where a tint of it would not.
+QColor warningEdge(const QPalette &palette);
 // The background of tiles, cards and panels.
 QColor controlBackground(const QPalette &palette);
 // The window's own background: a bar that floats over content and must hide what lies under it.
@@ -98,6 +103,9 @@ QColor fillUnder(const QColor &text, const QColor &fill);
 QColor readableOn(const QColor &text, const QColor &background);
 // The colour a translucent colour shows laid over an opaque one.
 QColor composited(const QColor &over, const QColor &under);
+// The ring around the control that has the keyboard: the accent, darkened in a light palette or lightened in a
+// dark one, until it reads at 3:1 against every surface a control stands on.
+QColor focusRing(const QPalette &palette);
 
 // A desktop's palette may leave the placeholder text colour unset (Qt's KDE theme does: a dark scheme then
 // shows black placeholders on a black field) or make it faint (half the text colour reads at 4:1). The

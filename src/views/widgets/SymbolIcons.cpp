@@ -54,7 +54,7 @@ const QHash<QString, SymbolIcon> &symbolTable()
         {QStringLiteral("folder"), {"folder-symbolic", "folder"}},
         {QStringLiteral("folder.badge.gearshape"), {"folder-symbolic", "folder"}},
         {QStringLiteral("folder.badge.plus"), {"folder-new-symbolic", "folder"}},
-        {QStringLiteral("heart.text.square"), {"emblem-documents-symbolic", "document"}},
+        {QStringLiteral("heart.text.square"), {"emblem-favorite-symbolic", "health"}},
         {QStringLiteral("info.circle"), {"dialog-information-symbolic", "info"}},
         {QStringLiteral("internaldrive"), {"drive-harddisk-symbolic", "drive"}},
         {QStringLiteral("largecircle.fill.circle"), {"radio-checked-symbolic", "radio-checked"}},

@@ -16,6 +16,10 @@ ToggleButtonStyle *ToggleButtonStyle::instance()
 void ToggleButtonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                       const QWidget *widget) const
 {
+    // The application's ring shows which toggle has the keyboard; the style's own mark, a wash of the
+    // highlight over the button, would lighten the fill under an "on" toggle's text below 4.5:1.
+    if (element == PE_FrameFocusRect)
+        return;
     if (element != PE_PanelButtonTool || !(option->state & State_On)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;

@@ -12,6 +12,7 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -27,12 +28,14 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
     const std::function<QDateTime()> &now = collaborators.now;
 
     m_statusAlerts = std::make_unique<StatusAlertsController>();
+    m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
+                                                      collaborators.unsavedWriteRetryInterval);
     m_recordings = std::make_unique<RecordingsController>(std::move(collaborators.parser), m_store,
                                                           std::move(collaborators.sampleArchiveProvider),
                                                           *m_statusAlerts);
     m_shownTranscript = std::make_unique<ShownTranscriptController>();
-    m_transcriptSession = std::make_unique<TranscriptSessionController>(m_store.transcripts(), *m_shownTranscript,
-                                                                        *m_recordings, *m_statusAlerts, now);
+    m_transcriptSession = std::make_unique<TranscriptSessionController>(
+        m_store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, now);
     m_peopleCatalog = std::make_unique<PeopleController>(m_store.personStore(), *m_shownTranscript,
                                                          *m_transcriptSession, *m_statusAlerts, now);
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort);
@@ -53,6 +56,7 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
             .archiveHealth = *m_archiveHealth,
             .playback = *m_playbackController,
             .statusAlerts = *m_statusAlerts,
+            .unsavedWrites = *m_unsavedWrites,
         },
         collaborators.largestOpenedTranscriptSize);
     m_archiveSearch = std::make_unique<ArchiveSearchController>(

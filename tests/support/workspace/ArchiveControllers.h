@@ -14,6 +14,7 @@ class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptSharingController;
+class UnsavedWrites;
 class WorkspaceNavigationController;
 class WorkspacePlatformPort;
 struct WorkspaceCollaborators;
@@ -28,6 +29,7 @@ public:
     ~ArchiveControllers();
 
     StatusAlertsController &statusAlerts() { return *m_statusAlerts; }
+    UnsavedWrites &unsavedWrites() { return *m_unsavedWrites; }
     RecordingsController &recordings() { return *m_recordings; }
     ShownTranscriptController &shownTranscript() { return *m_shownTranscript; }
     const ShownTranscriptController &shownTranscript() const { return *m_shownTranscript; }
@@ -50,6 +52,7 @@ private:
     // In the order they are built: each is built on those above it only, and goes before them.
     std::unique_ptr<ReviewPlaybackController> m_playbackController;
     std::unique_ptr<StatusAlertsController> m_statusAlerts;
+    std::unique_ptr<UnsavedWrites> m_unsavedWrites;
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<ShownTranscriptController> m_shownTranscript;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;

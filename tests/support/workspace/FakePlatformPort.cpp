@@ -19,8 +19,25 @@ std::optional<QString> FakePlatformPort::chooseFile(const MediaChooser &chooser)
     return nextAnswer(fileAnswers);
 }
 
-std::optional<QString> FakePlatformPort::chooseSaveLocation(const QString &proposedFileName)
+std::optional<QString> FakePlatformPort::chooseSaveLocation(const SaveChooser &chooser)
 {
-    proposedSaveNames.append(proposedFileName);
+    saveChoosers.append(chooser);
     return nextAnswer(saveAnswers);
+}
+
+QStringList FakePlatformPort::proposedSaveNames() const
+{
+    QStringList names;
+    for (const SaveChooser &chooser : saveChoosers)
+        names.append(chooser.proposedFileName);
+    return names;
+}
+
+WorkspacePlatformPort::UnsavedChangesAnswer
+FakePlatformPort::askAboutUnsavedChanges(const UnsavedChangesQuestion &question)
+{
+    unsavedChangesQuestions.append(question);
+    if (whileAskedAboutUnsavedChanges)
+        whileAskedAboutUnsavedChanges();
+    return unsavedChangesAnswers.isEmpty() ? UnsavedChangesAnswer::stay : unsavedChangesAnswers.takeFirst();
 }

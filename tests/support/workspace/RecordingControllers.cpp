@@ -40,7 +40,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .now = now,
             .interval = collaborators.watchInterval,
         },
-        recordings(), statusAlerts());
+        recordings(), statusAlerts(), unsavedWrites());
     m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
         ExistingTranscriptIntakeController::Collaborators{
             .importer = std::move(collaborators.existingTranscriptImporter),
@@ -57,7 +57,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .now = now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
-        shownTranscript(), transcriptSession(), recordings(), statusAlerts());
+        shownTranscript(), transcriptSession(), recordings(), statusAlerts(), unsavedWrites());
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),

@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "RecordingControllers.h"
 #include "platform/ApplicationSupport.h"
+#include "services/MediaDurationCache.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -22,7 +23,7 @@ WorkspaceCollaborators WorkspaceFixture::collaborators()
         WhisperResourceResolver(whisper.settingsStore, whisper.resourceFolder, {}), whisper.settingsStore,
         std::make_shared<URLSessionWhisperModelDownloader>(modelHub));
     return {
-        .parser = {},
+        .parser = RecordingFolderParser(std::make_shared<MediaDurationCache>(archive)),
         .store = TranscriptStore(archive),
         .whisperProvisioner = std::move(provisioner),
         .recordingSourceStore = RecordingSourceStore(whisper.settings),

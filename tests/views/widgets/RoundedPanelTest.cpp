@@ -22,7 +22,6 @@ TEST(RoundedPanel, FillsARoundedShapeInItsFillAndOutlinesItInItsOutline)
     palette.setColor(QPalette::Window, QColor(250, 250, 250));
     palette.setColor(QPalette::Base, QColor(255, 255, 255));
     palette.setColor(QPalette::WindowText, QColor(20, 20, 20));
-    palette.setColor(QPalette::Mid, QColor(120, 120, 120));
     RoundedPanel panel(&Style::windowBackground, Style::Radius::panel);
     panel.setPalette(palette);
     panel.setAttribute(Qt::WA_NoSystemBackground);
@@ -35,7 +34,7 @@ TEST(RoundedPanel, FillsARoundedShapeInItsFillAndOutlinesItInItsOutline)
 
     panel.setOutline(RoundedPanel::Outline::control);
     image = painted(panel);
-    EXPECT_EQ(image.pixelColor(60, 0).rgb(), QColor(120, 120, 120).rgb()) << "the edge is outlined";
+    EXPECT_EQ(image.pixelColor(60, 0).rgb(), Style::controlEdge(palette).rgb()) << "the edge is outlined";
     EXPECT_EQ(image.pixelColor(60, 30).rgb(), QColor(250, 250, 250).rgb());
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
 
