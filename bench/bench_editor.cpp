@@ -53,7 +53,7 @@ std::unique_ptr<StructuredTranscriptEditor> openEditor()
     ArchiveControllers &controllers = *g_bench->meeting.controllers;
     auto editor = std::make_unique<StructuredTranscriptEditor>(
         controllers.shownTranscript(), controllers.transcriptSession(), controllers.peopleCatalog(), controllers.review(),
-        g_bench->undoStack, &g_bench->window);
+        controllers.statusAlerts(), g_bench->undoStack, &g_bench->window);
     editor->setGeometry(g_bench->window.rect());
     editor->show();
     QCoreApplication::processEvents();

@@ -170,7 +170,8 @@ int main(int argc, char *argv[])
     QWidget window;
     window.resize(1280, 800);
     StructuredTranscriptEditor editor(controllers->shownTranscript(), controllers->transcriptSession(),
-                                      controllers->peopleCatalog(), controllers->review(), undoStack, &window);
+                                      controllers->peopleCatalog(), controllers->review(),
+                                      controllers->statusAlerts(), undoStack, &window);
     editor.setGeometry(window.rect());
     window.show();
     QCoreApplication::processEvents();

@@ -28,10 +28,10 @@ std::optional<double> parseOnWorkerMilliseconds(benchmark::State &state)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::optional<std::string> failure =
+    const Result<std::optional<std::string>> failure =
         runInBackground(BackgroundPriority::userInitiated, [] { return parseMeetingLibraryOnce(g_library); }).result();
-    if (failure) {
-        state.SkipWithError(failure->c_str());
+    if (!failure || *failure) {
+        state.SkipWithError(failure ? (*failure)->c_str() : qPrintable(failure.error().message));
         return std::nullopt;
     }
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;

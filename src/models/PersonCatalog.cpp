@@ -30,18 +30,6 @@ int compareIgnoringCase(const QString &left, const QString &right)
     return QString::compare(foldedLeft, foldedRight, Qt::CaseSensitive);
 }
 
-// True when the first person is shown before the second.
-bool personSort(const Person &first, const Person &second)
-{
-    if (const int order = compareIgnoringCase(first.organization.value_or(QString()),
-                                              second.organization.value_or(QString()));
-        order != 0)
-        return order < 0;
-    if (const int order = compareIgnoringCase(first.name, second.name); order != 0)
-        return order < 0;
-    return uuidText(first.id) < uuidText(second.id);
-}
-
 std::unexpected<Error> failure(PersonStoreError error)
 {
     return std::unexpected(Error::from(error));
@@ -112,34 +100,44 @@ QList<Person> PersonCatalog::activeMatches(const QString &normalizedQuery) const
 QList<Person> PersonCatalog::activePeople(const QString &query) const
 {
     QList<Person> matches = activeMatches(query.trimmed().toLower());
-    std::ranges::stable_sort(matches, personSort);
+    std::ranges::stable_sort(matches, precedes);
     return matches;
 }
 
-QHash<QUuid, const Person *> PersonCatalog::peopleByID() const
+bool PersonCatalog::precedes(const Person &first, const Person &second)
 {
-    QHash<QUuid, const Person *> byID;
-    byID.reserve(people.size());
-    for (const Person &person : people) {
-        if (!byID.contains(person.id))
-            byID.insert(person.id, &person);
-    }
-    return byID;
+    if (const int order = compareIgnoringCase(first.organization.value_or(QString()),
+                                              second.organization.value_or(QString()));
+        order != 0)
+        return order < 0;
+    if (const int order = compareIgnoringCase(first.name, second.name); order != 0)
+        return order < 0;
+    return uuidText(first.id) < uuidText(second.id);
 }
 
-PersonReferenceResolution PersonCatalog::resolve(const QHash<QUuid, const Person *> &byID, const QUuid &id)
+QHash<QUuid, qsizetype> PersonCatalog::recordPositions() const
+{
+    QHash<QUuid, qsizetype> positions;
+    positions.reserve(people.size());
+    for (qsizetype position = 0; position < people.size(); ++position)
+        if (!positions.contains(people.at(position).id))
+            positions.insert(people.at(position).id, position);
+    return positions;
+}
+
+PersonReferenceResolution PersonCatalog::resolution(const QUuid &id, const QHash<QUuid, qsizetype> &positions) const
 {
     // Every step visits a new id or ends, so a chain is never longer than the catalog.
     QSet<QUuid> visited;
     QUuid current = id;
     while (true) {
-        const auto found = byID.constFind(current);
-        if (found == byID.cend())
+        const auto found = positions.constFind(current);
+        if (found == positions.cend())
             return PersonReferenceResolution::missing(current);
         if (visited.contains(current))
             return PersonReferenceResolution::cycle(current);
         visited.insert(current);
-        const Person &person = **found;
+        const Person &person = people.at(*found);
         if (!person.mergedIntoID)
             return PersonReferenceResolution::resolved(person);
         current = *person.mergedIntoID;
@@ -148,41 +146,43 @@ PersonReferenceResolution PersonCatalog::resolve(const QHash<QUuid, const Person
 
 PersonReferenceResolution PersonCatalog::resolution(const QUuid &id) const
 {
-    return resolve(peopleByID(), id);
+    return resolution(id, recordPositions());
 }
 
 QHash<QUuid, PersonReferenceResolution> PersonCatalog::resolutions(const QList<QUuid> &ids) const
 {
     // The catalog is looked up once for all of them: an export or a search asks for every link of many meetings.
-    const QHash<QUuid, const Person *> byID = peopleByID();
+    const QHash<QUuid, qsizetype> positions = recordPositions();
     QHash<QUuid, PersonReferenceResolution> resolved;
     for (const QUuid &id : ids) {
         if (!resolved.contains(id))
-            resolved.insert(id, resolve(byID, id));
+            resolved.insert(id, resolution(id, positions));
     }
     return resolved;
 }
 
-QList<PersonRankingSection> PersonCatalog::rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs,
-                                                        const QString &query) const
+QSet<QString> PersonCatalog::organizationsOf(const QList<PersonReferenceResolution> &linked)
 {
     const QLocale locale;
-    QSet<QString> meetingOrganizations;
-    for (const PersonReferenceResolution &linked : resolutions(speakerPersonIDs.values())) {
-        if (const Person *person = linked.resolvedPerson(); person && person->organization)
-            meetingOrganizations.insert(locale.toLower(*person->organization));
+    QSet<QString> organizations;
+    for (const PersonReferenceResolution &link : linked) {
+        if (const Person *person = link.resolvedPerson(); person && person->organization)
+            organizations.insert(locale.toLower(*person->organization));
     }
+    return organizations;
+}
 
+QList<PersonRankingSection> PersonCatalog::rankingSections(const QList<Person> &people,
+                                                           const QSet<QString> &meetingOrganizations)
+{
+    const QLocale locale;
     QList<Person> sameOrganization;
     QList<Person> others;
-    for (const Person &candidate : activeMatches(query.trimmed().toLower())) {
-        const bool shared =
-            candidate.organization && meetingOrganizations.contains(locale.toLower(*candidate.organization));
+    for (const Person &candidate : people) {
+        const bool shared = !meetingOrganizations.isEmpty() && candidate.organization
+            && meetingOrganizations.contains(locale.toLower(*candidate.organization));
         (shared ? sameOrganization : others).append(candidate);
     }
-    std::ranges::stable_sort(sameOrganization, personSort);
-    std::ranges::stable_sort(others, personSort);
-
     QList<PersonRankingSection> sections;
     if (!sameOrganization.isEmpty())
         sections.append({QStringLiteral("Same organization as this meeting"), sameOrganization});
@@ -190,6 +190,12 @@ QList<PersonRankingSection> PersonCatalog::rankedPeople(const QMap<QString, QUui
         sections.append({sections.isEmpty() ? std::nullopt : std::optional(QStringLiteral("Other People")), others});
     }
     return sections;
+}
+
+QList<PersonRankingSection> PersonCatalog::rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs,
+                                                        const QString &query) const
+{
+    return rankingSections(activePeople(query), organizationsOf(resolutions(speakerPersonIDs.values()).values()));
 }
 
 Result<PersonCatalog::Entry> PersonCatalog::entry(const QString &name, const std::optional<QString> &organization)

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -53,6 +54,19 @@ struct PersonCatalog {
     // people its speakers are linked to come first under their own title; none when nobody matches.
     QList<PersonRankingSection> rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs, const QString &query) const;
 
+    // Where each id's record is in `people`: in a catalog edited by hand, the first of an id.
+    QHash<QUuid, qsizetype> recordPositions() const;
+    // What the id stands for, its records looked up in this catalog's positions.
+    PersonReferenceResolution resolution(const QUuid &id, const QHash<QUuid, qsizetype> &positions) const;
+    // Person order: by organization (none first), then name, letter case ignored, then id.
+    static bool precedes(const Person &first, const Person &second);
+    // The picker's sections of people given in person order: those whose organization, lower-cased, is one of
+    // the meeting's come first under their own title.
+    static QList<PersonRankingSection> rankingSections(const QList<Person> &people,
+                                                       const QSet<QString> &meetingOrganizations);
+    // The organizations of the people the links reach, lower-cased as `rankingSections` compares them.
+    static QSet<QString> organizationsOf(const QList<PersonReferenceResolution> &linked);
+
     // A name and organization as the user typed them, trimmed: refused for an empty name.
     struct Entry {
         QString name;
@@ -76,9 +90,6 @@ struct PersonCatalog {
     bool operator==(const PersonCatalog &) const = default;
 
 private:
-    // Each id's record: in a catalog edited by hand, the first of an id.
-    QHash<QUuid, const Person *> peopleByID() const;
-    static PersonReferenceResolution resolve(const QHash<QUuid, const Person *> &byID, const QUuid &id);
     // The active people whose searchable text holds the normalized query (everyone for an empty one), in
     // catalog order, each id once.
     QList<Person> activeMatches(const QString &normalizedQuery) const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -62,15 +63,22 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
         const qsizetype first = m_next;
         const qsizetype size = std::min(batch, m_candidates.size() - first);
         std::vector<QList<TranscriptSearchResult>> found(size);
+        // What a worker threw, handed on by the thread that started them: thrown on a thread of its own, it would
+        // end the process.
+        std::vector<std::exception_ptr> thrown(std::min(workers, size));
         // A stop is heard between files: the next keystroke's own search must not share the cores with the
         // rest of a batch whose hits nobody will see.
         const auto work = [&](qsizetype worker) {
-            for (qsizetype index = worker; index < size && !stop.stop_requested(); index += workers) {
-                // The newest are what the next key's first screenful reads again.
-                const auto keeping = first + index < RecentTranscriptFiles::capacity
-                    ? RecentTranscriptFiles::Keeping::keep
-                    : RecentTranscriptFiles::Keeping::pass;
-                found[index] = hitsOf(candidates[first + index], m_query, m_index.get(), keeping);
+            try {
+                for (qsizetype index = worker; index < size && !stop.stop_requested(); index += workers) {
+                    // The newest are what the next key's first screenful reads again.
+                    const auto keeping = first + index < RecentTranscriptFiles::capacity
+                        ? RecentTranscriptFiles::Keeping::keep
+                        : RecentTranscriptFiles::Keeping::pass;
+                    found[index] = hitsOf(candidates[first + index], m_query, m_index.get(), keeping);
+                }
+            } catch (...) {
+                thrown[worker] = std::current_exception();
             }
         };
         {
@@ -78,6 +86,10 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
             for (qsizetype worker = 1; worker < std::min(workers, size); ++worker)
                 threads.emplace_back(work, worker);
             work(0);
+        }
+        for (const std::exception_ptr &failure : thrown) {
+            if (failure)
+                std::rethrow_exception(failure);
         }
         if (stop.stop_requested())
             return;

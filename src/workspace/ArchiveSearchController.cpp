@@ -116,17 +116,22 @@ QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
     const QPointer self(this);
     const TranscriptStore store = m_store;
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<std::pair<SavedTranscriptFigures, QSet<QString>>> counting = runInBackground(BackgroundPriority::utility, [store] {
+    QFuture<Result<std::pair<SavedTranscriptFigures, QSet<QString>>>> counting = runInBackground(BackgroundPriority::utility, [store] {
         const SavedTranscriptFigures figures = savedTranscriptFigures(store);
         // After the count, which has just read what the index did not know, so most files need no reading here.
         // A listing that fails finds nothing unreadable, as it finds no transcript.
         const Result<QStringList> unreadable = store.search().unreadableTranscriptURLs();
         return std::pair(figures, unreadable ? QSet<QString>(unreadable->cbegin(), unreadable->cend()) : QSet<QString>());
     });
-    const std::pair<SavedTranscriptFigures, QSet<QString>> counted = co_await counting;
+    const Result<std::pair<SavedTranscriptFigures, QSet<QString>>> counted = co_await counting;
     if (!self)
         co_return;
-    const auto &[figures, unreadable] = counted;
+    // The figures shown stay.
+    if (!counted) {
+        m_statusAlerts.addErrorMessage(counted.error().message);
+        co_return;
+    }
+    const auto &[figures, unreadable] = *counted;
     m_countedTranscriptFiles = figures.counted;
     m_savedTranscriptCount.set(figures.count);
     m_hasSampleArchive.set(figures.hasSample);
@@ -140,11 +145,15 @@ void ArchiveSearchController::refreshSavedTranscriptCount()
 
 void ArchiveSearchController::countSavedTranscripts(std::function<void()> afterwards)
 {
-    QFuture<SavedTranscriptFigures> counting =
+    QFuture<Result<SavedTranscriptFigures>> counting =
         runInBackground(BackgroundPriority::userInitiated, [store = m_store] { return savedTranscriptFigures(store); });
     thenInContext(std::move(counting), this,
-                  [this, afterwards = std::move(afterwards)](const SavedTranscriptFigures &figures) {
-                      showFigures(figures);
+                  [this, afterwards = std::move(afterwards)](const Result<SavedTranscriptFigures> &figures) {
+                      // What waits for the count goes on without it: a search that then fails says so itself.
+                      if (figures)
+                          showFigures(*figures);
+                      else
+                          m_statusAlerts.addErrorMessage(figures.error().message);
                       if (afterwards)
                           afterwards();
                   });
@@ -283,7 +292,7 @@ QCoro::Task<> ArchiveSearchController::completeArchiveSearch(ArchiveSearch searc
     // The hits known so far, counted in the status line while the rest are read: a common word in a large archive
     // takes seconds, and the count of the key before would be wrong all that time.
     const auto found = std::make_shared<std::atomic<qsizetype>>(search.hits().size());
-    QFuture<ArchiveSearch> completing =
+    QFuture<Result<ArchiveSearch>> completing =
         runInBackground(BackgroundPriority::userInitiated, [search = std::move(search), stop, found]() mutable {
             // A step is a few batches of the workers: a count to show, without slowing the reading.
             constexpr qsizetype hitsPerStep = 200;
@@ -303,12 +312,19 @@ QCoro::Task<> ArchiveSearchController::completeArchiveSearch(ArchiveSearch searc
         });
         counting.start(countInterval);
     }
-    const ArchiveSearch completed = co_await completing;
-    if (!self || generation != m_archiveSearchGeneration || !completed.isComplete())
+    const Result<ArchiveSearch> completed = co_await completing;
+    if (!self || generation != m_archiveSearchGeneration)
+        co_return;
+    // The first hits stay listed, and the status line says the rest were not found.
+    if (!completed) {
+        m_statusAlerts.reportFailure(completed.error().message, QStringLiteral("Search failed"));
+        co_return;
+    }
+    if (!completed->isComplete())
         co_return;
     // The selection moved within the first hits while the rest were read is kept.
     const std::optional<qsizetype> selected = m_archiveSearchSelectionIndex.get();
-    applyArchiveSearchResults(completed.hits(), updatingStatus);
+    applyArchiveSearchResults(completed->hits(), updatingStatus);
     if (selected && *selected < m_archiveSearchResults.get().size())
         m_archiveSearchSelectionIndex.set(selected);
 }

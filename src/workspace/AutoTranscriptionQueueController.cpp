@@ -108,11 +108,17 @@ void AutoTranscriptionQueueController::addAwaitingRecordings()
     for (const AwaitingRecording &waiting : std::as_const(awaiting))
         recordings.append(waiting.recording);
     thenInContext(m_recordings.lookUpSavedTranscriptFiles(recordings), this,
-                  [this, awaiting = std::move(awaiting)](const QList<bool> &hasSavedTranscript) {
+                  [this, awaiting = std::move(awaiting)](const Result<QList<bool>> &hasSavedTranscript) {
                       m_isLookingUpAwaiting = false;
+                      // They wait again, for the next recording that arrives to look them up once more.
+                      if (!hasSavedTranscript) {
+                          m_awaitingRecordings = awaiting + m_awaitingRecordings;
+                          m_statusAlerts.addErrorMessage(hasSavedTranscript.error().message);
+                          return;
+                      }
                       bool added = false;
                       for (qsizetype index = 0; index < awaiting.size(); ++index) {
-                          if (!hasSavedTranscript.at(index))
+                          if (!hasSavedTranscript->at(index))
                               added = addItem(awaiting.at(index).recording, awaiting.at(index).source) || added;
                       }
                       if (added) {
@@ -340,8 +346,8 @@ QCoro::Task<bool> AutoTranscriptionQueueController::processItem(qsizetype index,
             [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[index].recording = item.recording; });
     }
     const QPointer self(this);
-    QFuture<bool> lookup = m_recordings.lookUpSavedTranscriptFile(item.recording);
-    const bool hasSavedTranscript = co_await lookup;
+    QFuture<Result<bool>> lookup = m_recordings.lookUpSavedTranscriptFile(item.recording);
+    const Result<bool> hasSavedTranscript = co_await lookup;
     if (!self || task.stop_requested())
         co_return false;
     // Paused, cancelled or held back by a manual run while the lookup ran: the loop asks again.
@@ -349,7 +355,11 @@ QCoro::Task<bool> AutoTranscriptionQueueController::processItem(qsizetype index,
     if (!next || m_snapshot.get().items.at(*next).id != item.id)
         co_return next.has_value();
     index = *next;
-    if (hasSavedTranscript) {
+    if (!hasSavedTranscript) {
+        finishItem(index, AutoTranscriptionQueueState::failed, hasSavedTranscript.error().message);
+        co_return true;
+    }
+    if (*hasSavedTranscript) {
         finishItem(index, AutoTranscriptionQueueState::completed, skippedDetail);
         co_return true;
     }
@@ -468,14 +478,15 @@ QCoro::Task<> AutoTranscriptionQueueController::finishSuccessfulItem(TranscriptD
     // The supporting files are read and the transcript saved on a worker: either may wait on a slow disk.
     // A transcript saved while this one was made (the user promoted or wrote one meanwhile) is the one the
     // user chose: it is kept, also against a save racing this one.
-    QFuture<SavedRunTranscript> saving =
+    QFuture<Result<SavedRunTranscript>> saving =
         saveNewTranscriptInBackground(m_collaborators.transcriptStore, m_collaborators.sourceArtifactParser,
                                       m_collaborators.now(), std::move(transcript), recording);
     const QPointer self(this);
-    const SavedRunTranscript outcome = co_await takeResult(saving);
+    const Result<SavedRunTranscript> outcome = co_await takeResult(saving);
     if (!self)
         co_return;
-    const auto &[saved, savedTranscript] = outcome;
+    // Work that threw fails the item as a refused save does.
+    const Result<QString> saved = outcome ? outcome->saved : Result<QString>(std::unexpected(outcome.error()));
     if (!saved && saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
         m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
         if (const std::optional<qsizetype> index = itemIndex(item.id))
@@ -490,7 +501,7 @@ QCoro::Task<> AutoTranscriptionQueueController::finishSuccessfulItem(TranscriptD
     }
 
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    emit transcriptSaved(savedTranscript, recording);
+    emit transcriptSaved(outcome->transcript, recording);
     if (const std::optional<qsizetype> index = itemIndex(item.id))
         finishItem(*index, AutoTranscriptionQueueState::completed, savedDetail);
 }

@@ -35,9 +35,10 @@ QCoro::Task<Result<TranscriptDocument>> transcribeInBackground(std::shared_ptr<c
     co_return document;
 }
 
-QFuture<SavedRunTranscript> saveNewTranscriptInBackground(TranscriptFileStore store, SourceArtifactParser parser,
-                                                          QDateTime now, TranscriptDocument transcript,
-                                                          MeetingRecording recording)
+QFuture<Result<SavedRunTranscript>> saveNewTranscriptInBackground(TranscriptFileStore store,
+                                                                  SourceArtifactParser parser, QDateTime now,
+                                                                  TranscriptDocument transcript,
+                                                                  MeetingRecording recording)
 {
     return runInBackground(BackgroundPriority::userInitiated,
                            [store = std::move(store), parser = std::move(parser), now = std::move(now),

@@ -35,6 +35,7 @@ struct SavedRunTranscript {
 
 // Snapshots the recording's supporting files as they are `now` into the transcript and saves it only where the
 // recording has no transcript yet, on a worker the user waits for: either may wait on a slow disk.
-QFuture<SavedRunTranscript> saveNewTranscriptInBackground(TranscriptFileStore store, SourceArtifactParser parser,
-                                                          QDateTime now, TranscriptDocument transcript,
-                                                          MeetingRecording recording);
+QFuture<Result<SavedRunTranscript>> saveNewTranscriptInBackground(TranscriptFileStore store,
+                                                                  SourceArtifactParser parser, QDateTime now,
+                                                                  TranscriptDocument transcript,
+                                                                  MeetingRecording recording);

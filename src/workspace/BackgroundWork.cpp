@@ -4,6 +4,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,4 +40,26 @@ void enterBackgroundPriority(BackgroundPriority priority)
         return;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     lowered = true;
+}
+
+Error thrownFailure(const std::exception_ptr &thrown) noexcept
+{
+    // Told without allocating where it can be: what was thrown may be that memory ran out.
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc &) {
+        return Error::from(BackgroundWorkError::threw, QStringLiteral("The work failed: there was not enough memory for it."));
+    } catch (const std::exception &exception) {
+        try {
+            QString why = QString::fromUtf8(exception.what()).trimmed();
+            if (!why.isEmpty()) {
+                if (!why.endsWith(QLatin1Char('.')))
+                    why += QLatin1Char('.');
+                return Error::from(BackgroundWorkError::threw, QStringLiteral("The work failed: ") + why);
+            }
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return Error::from(BackgroundWorkError::threw, QStringLiteral("The work failed for a reason it did not tell."));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Error.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -9,6 +11,8 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
+#include <expected>
 #include <type_traits>
 #include <utility>
 
@@ -21,22 +25,84 @@ QThreadPool *backgroundThreadPool(BackgroundPriority priority);
 // Called first on the worker: a utility thread lowers its own scheduling priority once.
 void enterBackgroundPriority(BackgroundPriority priority);
 
-// Runs the work on a worker thread of its priority; the future's result comes back to whoever awaits it.
+namespace BackgroundAnswers {
+template <typename T>
+struct Of {
+    using Type = Result<T>;
+};
+template <typename T>
+struct Of<std::expected<T, Error>> {
+    using Type = std::expected<T, Error>;
+};
+template <>
+struct Of<void> {
+    using Type = VoidResult;
+};
+} // namespace BackgroundAnswers
+
+// What background work answers the window with: its own Result, or its value as one. Either way the answer can
+// carry a failure, which is where whatever the work throws goes.
+template <typename Work>
+using BackgroundAnswer = typename BackgroundAnswers::Of<std::invoke_result_t<Work &>>::Type;
+
+// The failure of work that threw, in the words the user reads: that the work failed, and why as far as the
+// exception tells. Its own kind, so that a flow that lets the store's ordinary refusals pass in silence still
+// tells the user of this one.
+enum class BackgroundWorkError { threw };
+Error thrownFailure(const std::exception_ptr &thrown) noexcept;
+inline bool isThrownFailure(const Error &error)
+{
+    return error.is(BackgroundWorkError::threw);
+}
+
+// Runs the work on the calling thread and answers with its result, or with the failure it threw. Nothing a worker
+// throws may reach Qt's thread pool, which ends the process, or leave whoever waits for the answer waiting.
+template <typename Work>
+BackgroundAnswer<Work> answerOf(Work &work) noexcept
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
+            work();
+            return {};
+        } else {
+            return work();
+        }
+    } catch (...) {
+        return std::unexpected(thrownFailure(std::current_exception()));
+    }
+}
+
+// Runs the work on one of the threads given; the future's answer comes back to whoever awaits it.
+template <typename Work>
+QFuture<BackgroundAnswer<Work>> runOnThreads(QThreadPool *threads, Work work)
+{
+    return QtConcurrent::run(threads, [work = std::move(work)]() mutable { return answerOf(work); });
+}
+
+// The same once the earlier work the future stands for is over: a read that must find what a write left waits for
+// that write on the worker, never on the window's thread. The earlier future must end without an exception, as
+// those of this file do, or the work never runs.
+template <typename Work>
+QFuture<BackgroundAnswer<Work>> runOnThreadsAfter(const QFuture<void> &before, QThreadPool *threads, Work work)
+{
+    return QFuture<void>(before).then(threads, [work = std::move(work)]() mutable { return answerOf(work); });
+}
+
+// Runs the work on a worker thread of its priority.
 template <typename Work>
 auto runInBackground(BackgroundPriority priority, Work work)
 {
-    return QtConcurrent::run(backgroundThreadPool(priority), [priority, work = std::move(work)]() mutable {
+    return runOnThreads(backgroundThreadPool(priority), [priority, work = std::move(work)]() mutable {
         enterBackgroundPriority(priority);
         return work();
     });
 }
 
-// The same once the earlier work the future stands for is over: a read that must find what a write left waits for
-// that write on the worker, never on the window's thread.
+// The same after the earlier work.
 template <typename Work>
 auto runInBackgroundAfter(const QFuture<void> &before, BackgroundPriority priority, Work work)
 {
-    return QFuture<void>(before).then(backgroundThreadPool(priority), [priority, work = std::move(work)]() mutable {
+    return runOnThreadsAfter(before, backgroundThreadPool(priority), [priority, work = std::move(work)]() mutable {
         enterBackgroundPriority(priority);
         return work();
     });

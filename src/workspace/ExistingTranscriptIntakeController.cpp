@@ -53,18 +53,22 @@ QCoro::Task<> ExistingTranscriptIntakeController::runDiscovery(MeetingRecording 
     const QPointer self(this);
     const std::shared_ptr<const ExistingTranscriptImporting> importer = m_importer;
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<QList<SourceArtifact>> discovery = runInBackground(
+    QFuture<Result<QList<SourceArtifact>>> discovery = runInBackground(
         BackgroundPriority::userInitiated, [importer, recording] { return importer->discoverCandidates(recording); });
-    QList<SourceArtifact> candidates = co_await discovery;
+    Result<QList<SourceArtifact>> candidates = co_await discovery;
     if (!self || task.stop_requested() || generation != m_discoveryGeneration)
         co_return;
     m_isDiscovering.set(false);
     m_discoveryTask.reset();
+    if (!candidates) {
+        m_statusAlerts.addErrorMessage(candidates.error().message);
+        co_return;
+    }
     // The files belong to the recording they were found for, and are offered only while it has no transcript.
     const std::optional<MeetingRecording> &open = m_recordings.recording();
     if (!open || open->recordingID() != recording.recordingID() || m_shown.transcript())
         co_return;
-    m_candidates.set(std::move(candidates));
+    m_candidates.set(std::move(*candidates));
 }
 
 void ExistingTranscriptIntakeController::promote(const SourceArtifact &candidate)

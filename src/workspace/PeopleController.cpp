@@ -4,6 +4,7 @@
 #include "models/NaturalSort.h"
 #include "models/TranscriptBlock.h"
 #include "services/TranscriptPersonLinks.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -31,7 +32,7 @@ PersonReferenceResolution PeopleController::resolutionOf(const QUuid &personID) 
         return PersonReferenceResolution::missing(personID);
     auto resolution = m_resolutions.constFind(personID);
     if (resolution == m_resolutions.constEnd())
-        resolution = m_resolutions.insert(personID, m_catalog.resolution(personID));
+        resolution = m_resolutions.insert(personID, m_listing.resolution(personID));
     return *resolution;
 }
 
@@ -60,7 +61,8 @@ QDateTime PeopleController::storedTime() const
 }
 
 template <typename Change>
-auto PeopleController::changeCatalog(const Change &change, const std::function<void()> &beforeShown)
+auto PeopleController::changeCatalog(const Change &change, const QList<QUuid> &named,
+                                     const std::function<void()> &beforeShown)
     -> std::invoke_result_t<const Change &, PersonCatalog &>
 {
     using Outcome = std::invoke_result_t<const Change &, PersonCatalog &>;
@@ -70,15 +72,16 @@ auto PeopleController::changeCatalog(const Change &change, const std::function<v
         refreshPeople();
         return Outcome(std::unexpected(*m_unreadable));
     }
-    PersonCatalog changed = m_catalog;
-    Outcome outcome = change(changed);
+    // A change the catalog refuses leaves it as it was.
+    Outcome outcome = m_listing.change(change, named);
     if (!outcome) {
         m_statusAlerts.setErrorMessage(outcome.error().message);
         return outcome;
     }
     if (beforeShown)
         beforeShown();
-    saveChange(std::move(changed), [change](PersonCatalog &catalog) -> VoidResult {
+    showPeople();
+    saveChange([change](PersonCatalog &catalog) -> VoidResult {
         if (const Outcome again = change(catalog); !again)
             return std::unexpected(again.error());
         return {};
@@ -91,7 +94,7 @@ std::optional<Person> PeopleController::createPerson(const QString &name, const 
     const QUuid id = QUuid::createUuid();
     const QDateTime now = storedTime();
     const Result<Person> created = changeCatalog(
-        [=](PersonCatalog &catalog) { return catalog.create(id, name, organization, now); });
+        [=](PersonCatalog &catalog) { return catalog.create(id, name, organization, now); }, {id});
     return created ? std::optional(*created) : std::nullopt;
 }
 
@@ -100,7 +103,7 @@ bool PeopleController::updatePerson(const QUuid &personID, const QString &name,
 {
     const QDateTime now = storedTime();
     const Result<Person> updated = changeCatalog(
-        [=](PersonCatalog &catalog) { return catalog.update(personID, name, organization, now); });
+        [=](PersonCatalog &catalog) { return catalog.update(personID, name, organization, now); }, {personID});
     if (!updated)
         return false;
     // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
@@ -117,7 +120,7 @@ void PeopleController::mergePeople(const QUuid &first, const QUuid &second, cons
     }
     const QDateTime now = storedTime();
     const VoidResult merged = changeCatalog(
-        [=](PersonCatalog &catalog) { return catalog.merge(first, second, keeping, now); },
+        [=](PersonCatalog &catalog) { return catalog.merge(first, second, keeping, now); }, {first, second},
         // Before the list changes, so that whoever followed the person not kept can move to the kept one instead
         // of finding it gone.
         [&] { emit peopleMerged(first, second, keeping); });
@@ -127,47 +130,74 @@ void PeopleController::mergePeople(const QUuid &first, const QUuid &second, cons
     m_statusAlerts.setStatusText(QStringLiteral("People merged across the archive"));
 }
 
-void PeopleController::saveChange(PersonCatalog changed, PersonStore::Change change)
+namespace {
+
+// The listing of the catalog read, worked out on the worker that read it: the one shown when the file holds what it
+// shows, as it does after each change made here, so that the window neither sorts nor frees a second catalog.
+Result<PersonCatalogListing> listingOf(Result<PersonCatalog> read, const PersonCatalogListing &shown)
 {
-    showCatalog(std::move(changed));
+    if (!read)
+        return std::unexpected(read.error());
+    if (*read == shown.catalog())
+        return shown;
+    return PersonCatalogListing(std::move(*read));
+}
+
+} // namespace
+
+void PeopleController::saveChange(PersonStore::Change change)
+{
     ++m_changesUnwritten;
-    m_session.writeInOrder([store = m_store, change = std::move(change),
-                            self = QPointer<PeopleController>(this)]() -> SerialFileWriter::Finish {
-        Result<PersonCatalog> written = store->change(change);
+    // What the file holds afterwards, listed, and why it refused the change when it did.
+    struct Written {
         std::optional<Error> refusal;
-        if (!written) {
-            refusal = written.error();
-            written = store->catalog();
-        }
-        return [self, refusal = std::move(refusal), written = std::move(written)]() mutable {
+        Result<PersonCatalogListing> listed;
+    };
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_store, change = std::move(change), shown = m_listing] {
+            Result<PersonCatalog> written = store->change(change);
+            std::optional<Error> refusal;
+            if (!written) {
+                refusal = written.error();
+                written = store->catalog();
+            }
+            return Written{std::move(refusal), listingOf(std::move(written), shown)};
+        },
+        [self = QPointer<PeopleController>(this)](Result<Written> written) {
             if (!self)
                 return;
             --self->m_changesUnwritten;
-            if (refusal)
-                self->m_statusAlerts.setErrorMessage(refusal->message);
-            self->adoptCatalog(std::move(written));
-        };
-    });
+            // Work that threw may have written the change or not: what the file holds is read again.
+            if (!written) {
+                self->m_statusAlerts.addErrorMessage(written.error().message);
+                self->refreshPeople();
+                return;
+            }
+            if (written->refusal)
+                self->m_statusAlerts.setErrorMessage(written->refusal->message);
+            self->adoptCatalog(std::move(written->listed));
+        }));
 }
 
 void PeopleController::refreshPeople()
 {
-    m_session.writeInOrder(
-        [store = m_store, self = QPointer<PeopleController>(this)]() -> SerialFileWriter::Finish {
-            return [self, read = store->catalog()]() mutable {
-                if (self)
-                    self->adoptCatalog(std::move(read));
-            };
-        });
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_store, shown = m_listing] { return listingOf(store->catalog(), shown); },
+        [self = QPointer<PeopleController>(this)](Result<PersonCatalogListing> read) {
+            if (self)
+                self->adoptCatalog(std::move(read));
+        }));
 }
 
-void PeopleController::adoptCatalog(Result<PersonCatalog> read)
+void PeopleController::adoptCatalog(Result<PersonCatalogListing> read)
 {
     // The change still to be written is shown already, and its own outcome brings what the file holds then.
-    if (m_changesUnwritten > 0)
+    if (m_changesUnwritten > 0) {
+        releaseInBackground(std::move(read));
         return;
+    }
     if (read) {
-        showCatalog(std::move(*read));
+        showListing(std::move(*read));
     } else {
         m_statusAlerts.addErrorMessage(read.error().message);
         if (!m_unreadable)
@@ -179,7 +209,7 @@ void PeopleController::adoptCatalog(Result<PersonCatalog> read)
 
 void PeopleController::showUnreadable()
 {
-    m_catalog = PersonCatalog{};
+    releaseInBackground(std::exchange(m_listing, {}));
     m_resolutions.clear();
     // Linked speakers show as missing now, even when nobody was listed before.
     if (m_people.get().isEmpty())
@@ -188,19 +218,26 @@ void PeopleController::showUnreadable()
         m_people.set({});
 }
 
-void PeopleController::showCatalog(PersonCatalog catalog)
+void PeopleController::showListing(PersonCatalogListing listing)
 {
-    if (!m_unreadable && catalog == m_catalog)
+    if (!m_unreadable && listing.catalog() == m_listing.catalog()) {
+        releaseInBackground(std::move(listing));
         return;
+    }
     m_unreadable.reset();
-    m_catalog = std::move(catalog);
+    // A hundred thousand people take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_listing, std::move(listing)));
+    showPeople();
+}
+
+void PeopleController::showPeople()
+{
     m_resolutions.clear();
-    QList<Person> active = m_catalog.activePeople(QString());
     // Links to people merged away resolve anew even when the active list stays as it was.
-    if (active == m_people.get())
+    if (m_listing.activePeople() == m_people.get())
         emit peopleChanged();
     else
-        m_people.set(std::move(active));
+        m_people.set(m_listing.activePeople());
 }
 
 std::optional<Person> PeopleController::personAssigned(const QString &speakerLabel) const
@@ -211,18 +248,15 @@ std::optional<Person> PeopleController::personAssigned(const QString &speakerLab
     const auto link = transcript->speakerPersonIDs.constFind(speakerLabel);
     if (link == transcript->speakerPersonIDs.constEnd())
         return std::nullopt;
-    const std::optional<Person> person = resolvedPerson(*link);
-    if (!person)
-        return std::nullopt;
-    const auto listed = std::ranges::find(m_people.get(), person->id, &Person::id);
-    return listed != m_people.get().end() ? *listed : *person;
+    // The person a link resolves to is the record listed for its id.
+    return resolvedPerson(*link);
 }
 
 QList<PersonRankingSection> PeopleController::personPickerSections(const QString &query) const
 {
     if (!m_shown.transcript() || m_unreadable)
         return {};
-    return m_catalog.rankedPeople(m_shown.transcript()->speakerPersonIDs, query);
+    return m_listing.rankedPeople(m_shown.transcript()->speakerPersonIDs, query);
 }
 
 QStringList PeopleController::personReferenceWarnings() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Person.h"
+#include "models/PersonCatalogListing.h"
 #include "models/TranscriptDocument.h"
 #include "services/PersonStore.h"
 #include "workspace/Observed.h"
@@ -33,6 +34,10 @@ class TranscriptSessionController;
 // disk. A change is tried on the catalog held here, by the same rules the store applies under its lock, and
 // shown at once; should the file then refuse it (another process changed it, or it cannot be written), the
 // error alert says so and the catalog is read again.
+//
+// A catalog of a hundred thousand people takes long to sort, to copy and to free: a catalog read from the file is
+// listed on the worker that read it (or found to be the one shown), a change made here alters the catalog held here
+// in place and moves only the people it names, and a catalog let go is freed on a worker.
 class PeopleController : public QObject {
     Q_OBJECT
 
@@ -93,17 +98,20 @@ private:
     PersonReferenceResolution resolutionOf(const QUuid &personID) const;
     // The workspace's clock to the whole second, as the file keeps times.
     QDateTime storedTime() const;
-    // Tries the change on the catalog held here; when it takes, shows the changed catalog (after `beforeShown`)
-    // and writes the same change to the file. Refused, with the alert saying why, when the change is, and while
-    // the catalog cannot be read (which reads it again). The change's own outcome.
+    // Tries the change on the catalog held here, which it may alter only for the people of the ids named (and those
+    // it adds); when it takes, shows the changed catalog (after `beforeShown`) and writes the same change to the
+    // file. Refused, with the alert saying why, when the change is, and while the catalog cannot be read (which
+    // reads it again). The change's own outcome.
     template <typename Change>
-    auto changeCatalog(const Change &change, const std::function<void()> &beforeShown = {})
+    auto changeCatalog(const Change &change, const QList<QUuid> &named, const std::function<void()> &beforeShown = {})
         -> std::invoke_result_t<const Change &, PersonCatalog &>;
-    // Shows the catalog as changed here and writes the same change to the file.
-    void saveChange(PersonCatalog changed, PersonStore::Change change);
+    // Writes a change made here to the file.
+    void saveChange(PersonStore::Change change);
     // Takes the catalog as the file holds it, unless a change made here is still to be written.
-    void adoptCatalog(Result<PersonCatalog> read);
-    void showCatalog(PersonCatalog catalog);
+    void adoptCatalog(Result<PersonCatalogListing> read);
+    void showListing(PersonCatalogListing listing);
+    // Shows the people of the catalog held here.
+    void showPeople();
     void showUnreadable();
 
     std::shared_ptr<PersonStore> m_store;
@@ -113,7 +121,7 @@ private:
     std::function<QDateTime()> m_now;
 
     Observed<PeopleController, QList<Person>> m_people{this, &PeopleController::peopleChanged};
-    PersonCatalog m_catalog;
+    PersonCatalogListing m_listing;
     // Why the catalog could not be read, while it cannot.
     std::optional<Error> m_unreadable;
     // Changes shown here whose writes are not over yet.

@@ -81,21 +81,26 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     const bool readsFolders = !sources.isEmpty();
     if (readsFolders)
         recordings.beginLoadingRecordings();
-    QFuture<RecordingsController::RememberedList> parse =
+    QFuture<Result<RecordingsController::RememberedList>> parse =
         recordings.readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
-    RecordingsController::RememberedList parsed = co_await takeResult(parse);
+    Result<RecordingsController::RememberedList> parsed = co_await takeResult(parse);
     if (!self)
         co_return;
     const bool isCurrent = !task.stop_requested() && generation == recordings.listGeneration();
     if (isCurrent) {
-        recordings.setRecordingSources(sources);
-        applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
+        if (parsed) {
+            recordings.setRecordingSources(sources);
+            applyRememberedRecordings(parsed->listed, selectSingleRecording, parsed->statuses);
+        } else {
+            // The list shown stays.
+            m_controllers.statusAlerts.addErrorMessage(parsed.error().message);
+        }
     }
     if (readsFolders)
         recordings.endLoadingRecordings();
-    if (!isCurrent)
+    if (!isCurrent || !parsed)
         co_return;
-    releaseInBackground(std::move(parsed));
+    releaseInBackground(std::move(*parsed));
     m_controllers.watching.restartIfNeeded();
     // Whoever awaits the load then finds the index holding what the list shows.
     if (recordings.isStoringStatuses())

@@ -1,11 +1,13 @@
 #include "workspace/RecordingMediaCheck.h"
 
 #include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
 
-RecordingMediaCheck::RecordingMediaCheck(QObject *parent)
+RecordingMediaCheck::RecordingMediaCheck(StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
+    , m_statusAlerts(statusAlerts)
 {
 }
 
@@ -16,7 +18,7 @@ void RecordingMediaCheck::check(const MeetingRecording &recording)
         for (const RecordingAsset &asset : media)
             mediaPaths.append(asset.path);
     const quint64 generation = ++m_generation;
-    QFuture<Answer> checking = runInBackground(BackgroundPriority::userInitiated,
+    QFuture<Result<Answer>> checking = runInBackground(BackgroundPriority::userInitiated,
                     [recordingID = recording.recordingID(), mediaPaths = std::move(mediaPaths)] {
                         Answer answer{.recordingID = recordingID, .missingPaths = {}};
                         // A folder at the path counts as there, as it does wherever review media is looked for.
@@ -25,9 +27,14 @@ void RecordingMediaCheck::check(const MeetingRecording &recording)
                                 answer.missingPaths.insert(path);
                         return answer;
                     });
-    thenInContext(std::move(checking), this, [this, generation](Answer answer) {
-            if (generation == m_generation)
-                m_answer.set(std::move(answer));
+    thenInContext(std::move(checking), this, [this, generation](Result<Answer> answer) {
+            if (generation != m_generation)
+                return;
+            // Nothing is counted as missing that was not found missing.
+            if (answer)
+                m_answer.set(std::move(*answer));
+            else
+                m_statusAlerts.addErrorMessage(answer.error().message);
         });
 }
 

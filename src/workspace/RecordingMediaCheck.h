@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+class StatusAlertsController;
+
 // Which audio and video files of one recording are no longer where its folder was read: a file removed or
 // moved since then is shown as missing, not named as if it were there. The file system is asked on a worker,
 // never on the window's thread.
@@ -21,7 +23,8 @@ public:
         bool operator==(const Answer &) const = default;
     };
 
-    explicit RecordingMediaCheck(QObject *parent = nullptr);
+    // A check that fails is told through the alerts.
+    RecordingMediaCheck(StatusAlertsController &statusAlerts, QObject *parent);
 
     // Asks again for the recording as it is listed now; the answer of an earlier question that comes later is
     // dropped.
@@ -37,4 +40,5 @@ signals:
 private:
     Observed<RecordingMediaCheck, Answer> m_answer{this, &RecordingMediaCheck::answerChanged};
     quint64 m_generation = 0;
+    StatusAlertsController &m_statusAlerts;
 };

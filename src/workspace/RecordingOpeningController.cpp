@@ -16,7 +16,6 @@
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -76,7 +75,7 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     const TranscriptFileStore store = m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
         thenInContext(
-            written.then(openingThreadPool(), [store] { return store.loadSample(); }), this,
+            runOnThreadsAfter(written, openingThreadPool(), [store] { return store.loadSample(); }), this,
             [this, opening, recording, whenShown](const Result<std::optional<TranscriptDocument>> &sample) {
                 if (opening != m_openingGeneration)
                     return;
@@ -89,13 +88,14 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     // A transcript too large to open is refused at once, without waiting for any write.
     const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
     thenInContext(
-        QtConcurrent::run(openingThreadPool(),
-                          [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); }),
-        this, [this, opening, recording, written, whenShown](const std::optional<Error> &refusal) {
+        runOnThreads(openingThreadPool(),
+                     [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); }),
+        this, [this, opening, recording, written, whenShown](const Result<std::optional<Error>> &refusal) {
             if (opening != m_openingGeneration)
                 return;
-            if (refusal) {
-                showUnreadableTranscript(recording, false, *refusal);
+            // A size that could not be found out refuses the transcript as a size too large does.
+            if (!refusal || *refusal) {
+                showUnreadableTranscript(recording, false, refusal ? **refusal : refusal.error());
                 finishOpening(whenShown);
                 return;
             }
@@ -120,11 +120,14 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
         return read;
     };
     thenInContext(
-        QFuture<void>(written).then(openingThreadPool(), readRecording), this,
-        [this, opening, recording, now, whenShown](ReadRecording read) {
+        runOnThreadsAfter(written, openingThreadPool(), readRecording), this,
+        [this, opening, recording, now, whenShown](Result<ReadRecording> read) {
             if (opening != m_openingGeneration)
                 return;
-            showRead(recording, std::move(read), now);
+            if (read)
+                showRead(recording, std::move(*read), now);
+            else
+                showUnreadableTranscript(recording, false, read.error());
             finishOpening(whenShown);
         });
 }
@@ -137,7 +140,7 @@ void RecordingOpeningController::prepareAndSelect(std::function<Result<MeetingRe
     const quint64 opening = ++m_openingGeneration;
     m_isOpening = true;
     thenInContext(
-        QtConcurrent::run(openingThreadPool(), std::move(prepare)), this,
+        runOnThreads(openingThreadPool(), std::move(prepare)), this,
         [this, opening, whenReady = std::move(whenReady), whenFailed = std::move(whenFailed),
          whenShown = std::move(whenShown)](const Result<MeetingRecording> &prepared) {
             if (opening != m_openingGeneration)

@@ -7,7 +7,6 @@
 #include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -240,17 +239,22 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
     m_recordings.setRecordingSources(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    QFuture<RecordingsController::RememberedList> reload =
+    QFuture<Result<RecordingsController::RememberedList>> reload =
         m_recordings.readRememberedList(BackgroundPriority::utility, sources, std::move(parsedFolders));
-    RecordingsController::RememberedList reloaded = co_await takeResult(reload);
+    Result<RecordingsController::RememberedList> reloaded = co_await takeResult(reload);
     if (!self)
         co_return;
     m_isScanning = false;
     if (task.stop_requested() || listGeneration != m_recordings.listGeneration())
         co_return;
-    emit passReloaded(reloaded.listed, reloaded.statuses);
+    // The list shown stays, and the next pass reads it again.
+    if (!reloaded) {
+        m_statusAlerts.addErrorMessage(reloaded.error().message);
+        co_return;
+    }
+    emit passReloaded(reloaded->listed, reloaded->statuses);
     // What the list and the statuses did not keep is freed on a worker.
-    releaseInBackground(std::move(reloaded));
+    releaseInBackground(std::move(*reloaded));
 }
 
 // ---- One folder ----
@@ -273,6 +277,9 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     if (!self || task.stop_requested())
         co_return std::nullopt;
     if (!scanned) {
+        // The folder's record tells why it could not be read; work that threw is told at once as well.
+        if (isThrownFailure(scanned.error()))
+            m_statusAlerts.addErrorMessage(scanned.error().message);
         QCoro::Task<> recordingFailure = recordWatchScanFailure(sourceID, configuration, scanned.error().message);
         co_await recordingFailure;
         co_return std::nullopt;
@@ -292,9 +299,16 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
             [recordingIndex = m_collaborators.recordingIndex, stableNew, path = source->path, now] {
                 return recordDiscoveries(recordingIndex, stableNew, path, now);
             });
-        discoveries = co_await marking;
+        Result<Discoveries> marked = co_await marking;
         if (!self || task.stop_requested())
             co_return std::nullopt;
+        if (marked) {
+            discoveries = std::move(*marked);
+        } else {
+            // Nothing was recorded: the next pass offers them again.
+            discoveries.failure = marked.error().message;
+            m_statusAlerts.addErrorMessage(marked.error().message);
+        }
         if (!watchedSource(sourceID, configuration))
             co_return std::move(scanned->recordings);
     }
@@ -313,16 +327,16 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
         stored.lastScanAt = now;
         stored.lastError = failure;
     });
-    const RecordingSourceStore::Change change = co_await takeResult(writing);
+    const Result<RecordingSourceStore::Change> written = co_await takeResult(writing);
     if (!self)
         co_return std::nullopt;
-    takeSourceWrite(change.saved);
+    takeSourceChange(written);
     if (task.stop_requested())
         co_return std::nullopt;
-    const std::optional<RecordingSource> &stored = change.source;
-    // Forgotten while its record was written.
-    if (!stored)
+    // Forgotten while its record was written, or the change failed.
+    if (!written || !written->source)
         co_return std::move(scanned->recordings);
+    const RecordingSource &stored = *written->source;
 
     if (discoveries.recorded.isEmpty())
         co_return std::move(scanned->recordings);
@@ -331,9 +345,9 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     // The record as stored now, so a change of the folder's import mode or notifications made during the
     // scan counts.
     for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
-        emit recordingDiscovered(recording, *stored);
-    if (stored->notificationsEnabled && !discoveries.unnotified.isEmpty()) {
-        co_await sendNotifications(discoveries.unnotified, stored->path);
+        emit recordingDiscovered(recording, stored);
+    if (stored.notificationsEnabled && !discoveries.unnotified.isEmpty()) {
+        co_await sendNotifications(discoveries.unnotified, stored.path);
         if (!self)
             co_return std::nullopt;
     }
@@ -353,14 +367,14 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
 {
     if (!watchedSource(sourceID, configuration))
         co_return;
+    const QPointer self(this);
     auto writing = changeSource(sourceID, [at = m_collaborators.now(), error](RecordingSource &stored) {
         stored.lastScanAt = at;
         stored.lastError = error;
     });
-    const QPointer self(this);
-    const RecordingSourceStore::Change change = co_await takeResult(writing);
+    const Result<RecordingSourceStore::Change> written = co_await takeResult(writing);
     if (self)
-        takeSourceWrite(change.saved);
+        takeSourceChange(written);
 }
 
 bool RecordingWatchController::takeSourceWrite(const VoidResult &saved)
@@ -369,11 +383,20 @@ bool RecordingWatchController::takeSourceWrite(const VoidResult &saved)
     return saved.has_value();
 }
 
-QFuture<RecordingSourceStore::Change>
+bool RecordingWatchController::takeSourceChange(const Result<RecordingSourceStore::Change> &change)
+{
+    if (!change) {
+        m_statusAlerts.addErrorMessage(change.error().message);
+        return false;
+    }
+    return takeSourceWrite(change->saved);
+}
+
+QFuture<Result<RecordingSourceStore::Change>>
 RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
 {
-    return QtConcurrent::run(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
-                                               change = std::move(change)]() mutable {
+    return runOnThreads(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
+                                          change = std::move(change)]() mutable {
         return store.modify(sourceID, change);
     });
 }
@@ -396,7 +419,10 @@ QCoro::Task<> RecordingWatchController::sendNotifications(QList<MeetingRecording
         [recordingIndex = m_collaborators.recordingIndex, recordings, at = m_collaborators.now()] {
             return recordingIndex.markNotificationsSent(recordings, at);
         });
-    (void)co_await marking;
+    // A failure to record the post is silent, unless the work threw.
+    const Result<RecordingIndex> marked = co_await marking;
+    if (self && !marked && isThrownFailure(marked.error()))
+        m_statusAlerts.addErrorMessage(marked.error().message);
 }
 
 // ---- Watch and notification settings of a folder ----
@@ -436,12 +462,15 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
             current.lastError = baseline.error().message;
         }
     });
-    const RecordingSourceStore::Change stored = co_await takeResult(storing);
+    const Result<RecordingSourceStore::Change> stored = co_await takeResult(storing);
     if (!self)
         co_return false;
-    const bool saved = takeSourceWrite(stored.saved);
+    const bool saved = takeSourceChange(stored);
     // The folders were forgotten while the switch was written: there is nothing left to announce.
     if (m_configurationGenerations.isEmpty())
+        co_return false;
+    // A change that threw was told of, and may not have been made.
+    if (!stored)
         co_return false;
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     // The switch works from now on, but is announced as done only once the settings hold it.
@@ -469,10 +498,13 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
     auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
-    const RecordingSourceStore::Change stored = co_await takeResult(writing);
+    const Result<RecordingSourceStore::Change> stored = co_await takeResult(writing);
     if (!self)
         co_return;
-    if (!takeSourceWrite(stored.saved))
+    const bool saved = takeSourceChange(stored);
+    if (!stored)
+        co_return;
+    if (!saved)
         notice = UnsavedWrites::settingsNotSavedStatus;
     m_watchedRecordingNotice.set(notice);
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());

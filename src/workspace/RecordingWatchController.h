@@ -95,9 +95,12 @@ private:
     // Changes the folder's record as stored when the change runs, on the thread that writes the records: the
     // record of a folder of thousands of meetings is megabytes to encode and write. Changes run in the order
     // asked, so a switch flipped while a pass writes its outcome lands after it. The record as stored
-    // afterwards; none when the folder is no longer remembered.
-    QFuture<RecordingSourceStore::Change> changeSource(const QString &sourceID,
-                                                       std::function<void(RecordingSource &)> change);
+    // afterwards, with whether the settings file holds it; none when the folder is no longer remembered; a failure
+    // when the work threw.
+    QFuture<Result<RecordingSourceStore::Change>> changeSource(const QString &sourceID,
+                                                               std::function<void(RecordingSource &)> change);
+    // The same for a change of a folder's record, telling of a change that threw.
+    bool takeSourceChange(const Result<RecordingSourceStore::Change> &change);
     // One notification for the recordings a scan of the folder found, coalesced when there are several.
     QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 

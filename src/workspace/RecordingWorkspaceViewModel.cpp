@@ -53,7 +53,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_statusAlerts = std::make_unique<StatusAlertsController>();
     m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
                                                       collaborators.unsavedWriteRetryInterval);
-    m_recordings = std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider);
+    m_recordings =
+        std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider, *m_statusAlerts);
     m_watching = std::make_unique<RecordingWatchController>(
         RecordingWatchController::Collaborators{
             .parser = collaborators.parser,

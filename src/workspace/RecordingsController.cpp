@@ -20,12 +20,14 @@ QString standardizedFolder(const QString &path)
 } // namespace
 
 RecordingsController::RecordingsController(RecordingFolderParser parser, TranscriptStore store,
-                                           SampleArchiveProvider sampleArchiveProvider, QObject *parent)
+                                           SampleArchiveProvider sampleArchiveProvider,
+                                           StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_indexWrites(BackgroundPriority::userInitiated)
     , m_parser(std::move(parser))
     , m_store(std::move(store))
     , m_sampleArchiveProvider(std::move(sampleArchiveProvider))
+    , m_statusAlerts(statusAlerts)
 {
     connect(this, &RecordingsController::recordingChoicesChanged, this,
             &RecordingsController::refreshSavedTranscriptFiles);
@@ -211,7 +213,7 @@ QList<MeetingRecording> RecordingsController::rememberedRecordings(
     return recordings;
 }
 
-QFuture<RecordingsController::RememberedList> RecordingsController::readRememberedList(
+QFuture<Result<RecordingsController::RememberedList>> RecordingsController::readRememberedList(
     BackgroundPriority priority, QList<RecordingSource> sources,
     QHash<QString, QList<MeetingRecording>> alreadyParsed) const
 {

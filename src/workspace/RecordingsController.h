@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+class StatusAlertsController;
+
 enum class BackgroundPriority;
 
 // The recording list and the open recording: the recordings the remembered folders list, with the included
@@ -35,8 +37,10 @@ class RecordingsController : public QObject {
     Q_OBJECT
 
 public:
+    // The alerts hear of the bookkeeping's own work that failed.
     RecordingsController(RecordingFolderParser parser, TranscriptStore store,
-                         SampleArchiveProvider sampleArchiveProvider, QObject *parent = nullptr);
+                         SampleArchiveProvider sampleArchiveProvider, StatusAlertsController &statusAlerts,
+                         QObject *parent = nullptr);
 
     // ---- Observed state ----
 
@@ -116,8 +120,8 @@ public:
     // Reads the folders' recordings on a worker thread of the priority, so the window only applies the list
     // however long it is: a watched folder gives only those its watch has taken in, and a folder found in
     // `alreadyParsed` under its path is taken from there instead of being parsed again.
-    QFuture<RememberedList> readRememberedList(BackgroundPriority priority, QList<RecordingSource> sources,
-                                               QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
+    QFuture<Result<RememberedList>> readRememberedList(BackgroundPriority priority, QList<RecordingSource> sources,
+                                                       QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
 
     // ---- Recording status bookkeeping ----
 
@@ -162,10 +166,11 @@ public:
     void refreshSavedTranscriptFilesIfStoreChanged();
 
     // Whether the store has a transcript file of the recording (the included sample's own file for the sample),
-    // looked up on a worker, since the lookup may move an older-named file; a failed lookup counts as none.
-    QFuture<bool> lookUpSavedTranscriptFile(const MeetingRecording &recording) const;
+    // looked up on a worker, since the lookup may move an older-named file; a failed lookup counts as none, and
+    // only work that threw answers with a failure.
+    QFuture<Result<bool>> lookUpSavedTranscriptFile(const MeetingRecording &recording) const;
     // The same for each of the recordings, in their order, in one look at the archive.
-    QFuture<QList<bool>> lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const;
+    QFuture<Result<QList<bool>>> lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const;
     // The open recording's saved transcript file, as the last lookup found it.
     std::optional<QString> currentSavedTranscriptURL() const;
     // While a recording's transcription (manual, batch or queued) runs in this process, a reload keeps its
@@ -271,5 +276,6 @@ private:
     RecordingFolderParser m_parser;
     TranscriptStore m_store;
     SampleArchiveProvider m_sampleArchiveProvider;
+    StatusAlertsController &m_statusAlerts;
     mutable std::optional<QString> m_includedSampleFolder;
 };

@@ -1,6 +1,7 @@
 #include "workspace/RecordingsController.h"
 
 #include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 namespace {
 
@@ -58,13 +59,17 @@ void RecordingsController::refreshSavedTranscriptFiles()
         keys.append({open->recordingID(), isIncludedSample(*open)});
     }
     const TranscriptStore store = m_store;
-    QFuture<QHash<QString, QString>> lookup =
+    QFuture<Result<QHash<QString, QString>>> lookup =
         runInBackground(BackgroundPriority::userInitiated, [store, recordings = std::move(recordings), keys = std::move(keys)] {
             return savedTranscriptFilesOf(store, recordings, keys);
         });
-    thenInContext(std::move(lookup), this, [this](QHash<QString, QString> files) {
+    thenInContext(std::move(lookup), this, [this](Result<QHash<QString, QString>> files) {
             m_isLookingUpSavedFiles = false;
-            m_savedTranscriptFiles.set(std::move(files));
+            // The files known before stay listed.
+            if (!files)
+                m_statusAlerts.addErrorMessage(files.error().message);
+            else
+                m_savedTranscriptFiles.set(std::move(*files));
             if (m_owesSavedFilesLookup)
                 refreshSavedTranscriptFiles();
         });

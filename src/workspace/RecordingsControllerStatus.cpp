@@ -1,6 +1,7 @@
 #include "workspace/RecordingsController.h"
 
 #include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
 
@@ -75,6 +76,8 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
             return store.recordingIndex().recordingIndexEntry(recording);
         });
     thenInContext(std::move(writing), this, [this, id](const Result<std::optional<RecordingIndexEntry>> &stored) {
+        if (!stored && isThrownFailure(stored.error()))
+            m_statusAlerts.addErrorMessage(stored.error().message);
         m_recordingIndexEntries.update([&](auto &entries) {
             if (stored && *stored)
                 entries.insert(id, **stored);
@@ -184,30 +187,37 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(StatusReso
     ++m_statusWritesRunning;
     // The worker also puts what it stored into copies of the tables shown when it began, which the window takes
     // whole while it still shows those.
-    QFuture<StoredStatuses> storing = m_indexWrites.run(
+    QFuture<Result<StoredStatuses>> storing = m_indexWrites.run(
         [store = m_store, resolve = std::move(resolve), before, beingTranscribed = m_recordingsBeingTranscribed] {
             QList<ResolvedRecordingStatus> resolved = resolve(store);
             storeResolvedStatuses(store, resolved, beingTranscribed);
             MadeStatusTables applied = MadeStatusTables::from(before, resolved);
             return StoredStatuses{std::move(resolved), std::move(applied)};
         });
-    StoredStatuses stored = co_await takeResult(storing);
+    Result<StoredStatuses> stored = co_await takeResult(storing);
     if (!self)
         co_return;
+    // Those shown stay shown; whoever waits for the statuses to be stored goes on.
+    if (!stored) {
+        m_statusAlerts.addErrorMessage(stored.error().message);
+        if (--m_statusWritesRunning == 0)
+            emit statusesStored();
+        co_return;
+    }
 
-    if (!showStatusTablesMadeFrom(before, stored.applied, stored.statuses)) {
+    if (!showStatusTablesMadeFrom(before, stored->applied, stored->statuses)) {
         const auto unchangedSince = [](const auto &was, const auto &now, const QString &id) {
             const auto found = was.constFind(id);
             const auto is = now.constFind(id);
             return found == was.constEnd() ? is == now.constEnd() : is != now.constEnd() && *is == *found;
         };
-        applyResolvedStatuses(stored.statuses, [&](const ResolvedRecordingStatus &status) {
+        applyResolvedStatuses(stored->statuses, [&](const ResolvedRecordingStatus &status) {
             return unchangedSince(before.statuses, m_recordingStatuses.get(), status.recordingID)
                 && unchangedSince(before.details, m_recordingStatusDetails.get(), status.recordingID)
                 && unchangedSince(before.entries, m_recordingIndexEntries.get(), status.recordingID);
         });
     }
-    releaseInBackground(std::move(stored));
+    releaseInBackground(std::move(*stored));
     if (--m_statusWritesRunning == 0)
         emit statusesStored();
 }
@@ -419,14 +429,18 @@ void RecordingsController::saveDefaultStatus(const MeetingRecording &recording)
     };
     thenInContext(lookUpSavedTranscriptFile(recording), this,
                   [this, recording, id, shownNow, shownBefore = shownNow(), isSample = isIncludedSample(recording)](
-                      bool hasSavedTranscript) {
+                      const Result<bool> &hasSavedTranscript) {
+                      if (!hasSavedTranscript) {
+                          m_statusAlerts.addErrorMessage(hasSavedTranscript.error().message);
+                          return;
+                      }
                       if (isBeingTranscribed(id) || shownNow() != shownBefore)
                           return;
-                      saveStatus(defaultStatus(recording, hasSavedTranscript, isSample), recording, std::nullopt);
+                      saveStatus(defaultStatus(recording, *hasSavedTranscript, isSample), recording, std::nullopt);
                   });
 }
 
-QFuture<bool> RecordingsController::lookUpSavedTranscriptFile(const MeetingRecording &recording) const
+QFuture<Result<bool>> RecordingsController::lookUpSavedTranscriptFile(const MeetingRecording &recording) const
 {
     return runInBackground(BackgroundPriority::userInitiated,
                            [store = m_store, recording, isSample = isIncludedSample(recording)] {
@@ -434,7 +448,7 @@ QFuture<bool> RecordingsController::lookUpSavedTranscriptFile(const MeetingRecor
                            });
 }
 
-QFuture<QList<bool>> RecordingsController::lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const
+QFuture<Result<QList<bool>>> RecordingsController::lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const
 {
     QList<bool> isSample;
     isSample.reserve(recordings.size());

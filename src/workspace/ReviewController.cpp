@@ -278,9 +278,15 @@ void ReviewController::judgeSourceArtifacts(const QList<SourceArtifact> &artifac
         const auto judge = [artifact] { return ::sourceArtifactAvailability(artifact); };
         thenInContext(
             runInBackground(BackgroundPriority::userInitiated, judge), this,
-            [this, generation, id = artifact.id](SourceArtifactAvailability availability) {
-                if (generation == m_availabilityGeneration)
-                    m_sourceArtifactAvailability.update([&](auto &judged) { judged.insert(id, availability); });
+            [this, generation, id = artifact.id](const Result<SourceArtifactAvailability> &availability) {
+                if (generation != m_availabilityGeneration)
+                    return;
+                // The file stays unjudged, as one still being read shows.
+                if (!availability) {
+                    m_statusAlerts.addErrorMessage(availability.error().message);
+                    return;
+                }
+                m_sourceArtifactAvailability.update([&](auto &judged) { judged.insert(id, *availability); });
             });
     }
 }

@@ -134,23 +134,24 @@ void SampleArchiveController::removeSampleArchive()
     // its file back. The window goes on meanwhile.
     const QPointer self(this);
     m_controllers.session.setSampleBeingReplaced(true);
-    m_controllers.session.writeInOrder(
-        [self, provider = m_collaborators.provider, store = m_collaborators.store]() -> SerialFileWriter::Finish {
+    m_controllers.session.writeInOrder(SerialFileWriter::Write(
+        [provider = m_collaborators.provider, store = m_collaborators.store] {
             VoidResult removed = store.removeSample();
             if (removed)
                 removed = provider.removeRecording();
-            return [self, removed] {
-                if (!self)
-                    return;
-                self->m_controllers.session.setSampleBeingReplaced(false);
-                if (!removed) {
-                    self->m_controllers.statusAlerts.reportFailure(removed.error().message,
-                                                                   QStringLiteral("Sample removal failed"));
-                    return;
-                }
-                self->showSampleRemoved();
-            };
-        });
+            return removed;
+        },
+        [self](const VoidResult &removed) {
+            if (!self)
+                return;
+            self->m_controllers.session.setSampleBeingReplaced(false);
+            if (!removed) {
+                self->m_controllers.statusAlerts.reportFailure(removed.error().message,
+                                                               QStringLiteral("Sample removal failed"));
+                return;
+            }
+            self->showSampleRemoved();
+        }));
 }
 
 void SampleArchiveController::showSampleRemoved()

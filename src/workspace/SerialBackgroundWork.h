@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/BackgroundWork.h"
+
 #include <QFuture>
 #include <QMutex>
 #include <QPromise>
@@ -7,10 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <utility>
-
-enum class BackgroundPriority;
 
 // Runs pieces of work on a worker of its priority one at a time, in the order they were asked for, for writes of
 // one file whose later contents must never land before earlier ones. The worker that runs a piece goes on with
@@ -19,18 +18,16 @@ class SerialBackgroundWork {
 public:
     explicit SerialBackgroundWork(BackgroundPriority priority);
 
+    // The future answers with the work's result, or with the failure it threw; either way the pieces after it run.
     template <typename Work>
-    QFuture<std::invoke_result_t<Work &>> run(Work work)
+    QFuture<BackgroundAnswer<Work>> run(Work work)
     {
-        using Result = std::invoke_result_t<Work &>;
-        auto promise = std::make_shared<QPromise<Result>>();
+        using Answer = BackgroundAnswer<Work>;
+        auto promise = std::make_shared<QPromise<Answer>>();
         promise->start();
-        QFuture<Result> future = promise->future();
+        QFuture<Answer> future = promise->future();
         append([promise, work = std::move(work)]() mutable {
-            if constexpr (std::is_void_v<Result>)
-                work();
-            else
-                promise->addResult(work());
+            promise->addResult(answerOf(work));
             promise->finish();
         });
         return future;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/BackgroundWork.h"
+
 #include <QFuture>
 #include <QMutex>
 #include <QObject>
@@ -21,14 +23,32 @@
 // a pause waits a short while for the keystrokes that follow it, so that a burst of typing costs one write; a
 // flush starts the waiting writes at once.
 //
-// A write runs on the writer's own thread and gives back what is to be done with its outcome on the window's
-// thread; that runs when the write is over (at once when it is waited for).
+// A write runs on the writer's own thread, and what is to be done with its outcome runs on the window's thread
+// when the write is over (at once when it is waited for). A write that throws has its failure as its outcome,
+// and the writes after it run.
 class SerialFileWriter final : public QObject {
     Q_OBJECT
 
 public:
     using Finish = std::function<void()>;
-    using Write = std::function<Finish()>;
+    // A write, and what is done on the window's thread with its outcome: the work's Result, or the failure it
+    // threw. A write's outcome is always handled, so whoever waits for it never waits in vain.
+    class Write {
+    public:
+        template <typename Work, typename Handle>
+        Write(Work work, Handle handle)
+            : m_run([work = std::move(work), handle = std::move(handle)]() mutable -> Finish {
+                return [handle, answer = answerOf(work)]() mutable { handle(std::move(answer)); };
+            })
+        {
+        }
+
+        // Writes on the calling thread; what is to be done with the outcome.
+        Finish operator()() const { return m_run(); }
+
+    private:
+        std::function<Finish()> m_run;
+    };
 
     explicit SerialFileWriter(std::chrono::milliseconds coalescing, QObject *parent = nullptr);
     // Runs the waiting writes and waits for them; what their outcomes would do on the window's thread is dropped,

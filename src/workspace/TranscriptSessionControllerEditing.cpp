@@ -131,16 +131,15 @@ SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(Transc
                                                                           WriteOutcome outcome, WriteOrigin origin)
 {
     if (transcript.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
-        return [] { return SerialFileWriter::Finish([] {}); };
-    return [this, store = m_store, transcript = std::move(transcript), recording = std::move(recording),
-            outcome = std::move(outcome), origin]() -> SerialFileWriter::Finish {
-        Result<QString> written = writeShownTranscript(store, transcript, recording);
-        // Run by the writer, which goes first when this controller goes.
-        return [this, transcript, recording, outcome, origin, written = std::move(written)] {
+        return SerialFileWriter::Write([] {}, [](const VoidResult &) {});
+    return SerialFileWriter::Write(
+        [store = m_store, transcript, recording] { return writeShownTranscript(store, transcript, recording); },
+        // Run by the writer, which goes first when this controller goes. A write that threw is kept as one that
+        // failed, so the edits stay to be written again.
+        [this, transcript, recording, outcome = std::move(outcome), origin](const Result<QString> &written) {
             takeWriteOutcome(transcriptPlace(transcript, recording), transcript, recording, written, origin);
             outcome(written);
-        };
-    };
+        });
 }
 
 QString TranscriptSessionController::transcriptPlace(const TranscriptDocument &transcript,

@@ -135,14 +135,19 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
     }
     // The supporting files as they are now go with the transcript; they are read on a worker, since one may lie
     // on a slow disk.
-    QFuture<QList<SourceArtifact>> snapshot =
+    QFuture<Result<QList<SourceArtifact>>> snapshot =
         runInBackground(BackgroundPriority::userInitiated,
                         [parser = m_collaborators.sourceArtifactParser, recording, now = m_collaborators.now()] {
                             return parser.snapshotArtifacts(recording, now);
                         });
-    transcript->sourceArtifacts = co_await snapshot;
+    Result<QList<SourceArtifact>> artifacts = co_await snapshot;
     if (!self)
         co_return;
+    // The run's transcript is kept without them: its hours of work are worth more than the list of files.
+    if (artifacts)
+        transcript->sourceArtifacts = std::move(*artifacts);
+    else
+        m_statusAlerts.addErrorMessage(artifacts.error().message);
     // A run that finished is kept even when the cancel came after its last step: its work is done.
     publishTranscription(std::move(*transcript), recording);
 }
@@ -153,10 +158,9 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
     // transcript: until it is, nothing is shown or written in its place, so a damaged transcript someone could mend
     // is never written over.
     const QPointer self(this);
-    m_session.writeInOrder([self, store = m_collaborators.store, transcript = std::move(transcript),
-                            recording]() -> SerialFileWriter::Finish {
-        const Result<std::optional<QString>> keptAside = store.setAsideUnopenableTranscript(recording);
-        return [self, transcript, recording, keptAside] {
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_collaborators.store, recording] { return store.setAsideUnopenableTranscript(recording); },
+        [self, transcript = std::move(transcript), recording](const Result<std::optional<QString>> &keptAside) {
             if (!self)
                 return;
             if (!keptAside) {
@@ -168,8 +172,7 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
                 return;
             }
             self->showAndSaveTranscription(transcript, recording, *keptAside);
-        };
-    });
+        }));
 }
 
 void TranscriptionController::showAndSaveTranscription(TranscriptDocument transcript, const MeetingRecording &recording,
@@ -185,20 +188,20 @@ void TranscriptionController::showAndSaveTranscription(TranscriptDocument transc
     // Written after what was typed before, so that the typed text neither lands over the new transcript nor is
     // missing from the saved one it carries over from; the window does not wait for either.
     const QPointer self(this);
-    m_session.writeInOrder([self, store = m_collaborators.store, transcript = std::move(transcript), recording,
-                            isStillOpen, keptAside]() mutable -> SerialFileWriter::Finish {
-        if (!isStillOpen) {
-            const Result<std::optional<TranscriptDocument>> saved = store.load(recording);
-            prepareRetranscribedDocument(transcript, saved.value_or(std::nullopt));
-        }
-        const Result<QString> saved = store.persistAssociatedTranscript(transcript, recording);
-        // An empty transcript is kept as the run's result, but announced as what it is.
-        const bool isEmpty = transcript.body.trimmed().isEmpty();
-        return [self, recording, saved, isEmpty, keptAside] {
+    // An empty transcript is kept as the run's result, but announced as what it is.
+    const bool isEmpty = transcript.body.trimmed().isEmpty();
+    m_session.writeInOrder(SerialFileWriter::Write(
+        [store = m_collaborators.store, transcript = std::move(transcript), recording, isStillOpen]() mutable {
+            if (!isStillOpen) {
+                const Result<std::optional<TranscriptDocument>> saved = store.load(recording);
+                prepareRetranscribedDocument(transcript, saved.value_or(std::nullopt));
+            }
+            return store.persistAssociatedTranscript(transcript, recording);
+        },
+        [self, recording, isEmpty, keptAside](const Result<QString> &saved) {
             if (self)
                 self->finishPublishing(recording, saved, isEmpty, keptAside);
-        };
-    });
+        }));
 }
 
 void TranscriptionController::finishPublishing(const MeetingRecording &recording, const Result<QString> &saved,
@@ -332,12 +335,16 @@ void TranscriptionController::transcribeAllRecordings()
         return;
     m_isPreparingBatch = true;
     // The archive is asked on a worker, since it may move older-named files; the answer counts as of the request.
-    QFuture<QList<bool>> lookup = m_recordings.lookUpSavedTranscriptFiles(choices);
-    thenInContext(std::move(lookup), this, [this, choices = std::move(choices)](const QList<bool> &hasSaved) {
+    QFuture<Result<QList<bool>>> lookup = m_recordings.lookUpSavedTranscriptFiles(choices);
+    thenInContext(std::move(lookup), this, [this, choices = std::move(choices)](const Result<QList<bool>> &hasSaved) {
         m_isPreparingBatch = false;
+        if (!hasSaved) {
+            m_statusAlerts.reportFailure(hasSaved.error().message, QStringLiteral("Batch transcription failed"));
+            return;
+        }
         // A run that started meanwhile holds the batch back, as it would have at the request.
         if (!isRunning() && !m_isAutoTranscribing())
-            startBatch(choices, hasSaved);
+            startBatch(choices, *hasSaved);
     });
 }
 
@@ -424,11 +431,17 @@ TranscriptionController::processBatch(QList<MeetingRecording> recordings,
             co_return std::unexpected(Error::cancelled());
         const MeetingRecording recording = recordings.at(index);
         // Transcribed or promoted since the batch started.
-        QFuture<bool> lookup = m_recordings.lookUpSavedTranscriptFile(recording);
-        const bool alreadySaved = co_await lookup;
+        QFuture<Result<bool>> lookup = m_recordings.lookUpSavedTranscriptFile(recording);
+        const Result<bool> alreadySaved = co_await lookup;
         if (!self || task.stop_requested())
             co_return std::unexpected(Error::cancelled());
-        if (alreadySaved) {
+        // A recording that could not be looked up fails, and the batch goes on with the next.
+        if (!alreadySaved) {
+            m_recordings.saveStatus(RecordingStatus::needsAttention, recording, alreadySaved.error().message);
+            ++counts.failed;
+            continue;
+        }
+        if (*alreadySaved) {
             ++counts.skipped;
             continue;
         }
@@ -493,17 +506,19 @@ QCoro::Task<Result<TranscriptDocument>> TranscriptionController::transcribeBatch
 QCoro::Task<VoidResult> TranscriptionController::saveBatchTranscript(TranscriptDocument transcript,
                                                                      MeetingRecording recording)
 {
-    QFuture<SavedRunTranscript> saving =
+    QFuture<Result<SavedRunTranscript>> saving =
         saveNewTranscriptInBackground(m_collaborators.store, m_collaborators.sourceArtifactParser,
                                       m_collaborators.now(), std::move(transcript), recording);
     const QPointer self(this);
-    SavedRunTranscript outcome = co_await takeResult(saving);
+    Result<SavedRunTranscript> outcome = co_await takeResult(saving);
     if (!self)
         co_return std::unexpected(Error::cancelled());
-    if (!outcome.saved)
-        co_return std::unexpected(outcome.saved.error());
+    if (!outcome)
+        co_return std::unexpected(outcome.error());
+    if (!outcome->saved)
+        co_return std::unexpected(outcome->saved.error());
     if (isOpen(recording))
-        m_shown.setTranscript(std::move(outcome.transcript));
+        m_shown.setTranscript(std::move(outcome->transcript));
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     co_return VoidResult{};
 }

@@ -222,11 +222,16 @@ QCoro::Task<> TranscriptionController::runWhisperToolRefresh()
     const QPointer self(this);
     // Where the tool is comes from the settings, which belong to this thread; only asking it runs apart.
     const WhisperResourceResolver &resolver = m_collaborators.provisioner->resolver();
-    QFuture<WhisperToolDescription> inspecting = runInBackground(
+    QFuture<Result<WhisperToolDescription>> inspecting = runInBackground(
         BackgroundPriority::userInitiated,
         [tool = resolver.toolConfiguration(), searched = resolver.executableCandidateURLs(),
          guidance = resolver.setUpGuidance()] { return WhisperToolDescription::inspect(tool, searched, guidance); });
-    const WhisperToolDescription tool = co_await inspecting;
-    if (self)
-        m_whisperTool.set(tool);
+    const Result<WhisperToolDescription> tool = co_await inspecting;
+    if (!self)
+        co_return;
+    // The tool as last described stays shown.
+    if (tool)
+        m_whisperTool.set(*tool);
+    else
+        m_statusAlerts.addErrorMessage(tool.error().message);
 }

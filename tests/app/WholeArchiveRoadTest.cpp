@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 
@@ -162,7 +161,7 @@ protected:
 
         typeInto(field, QString(), false);
         ASSERT_TRUE(clickButton(QStringLiteral("Person filter: All People")));
-        auto *people = waitForShown<QListWidget>(QStringLiteral("Bob Marsh"));
+        auto *people = waitForShown<QListView>(QStringLiteral("Bob Marsh"));
         ASSERT_TRUE(people);
         ASSERT_TRUE(clickRow(people, QStringLiteral("Bob Marsh")));
         EXPECT_TRUE(waitForShown(QStringLiteral("Person filter: Bob Marsh")));
@@ -275,7 +274,7 @@ protected:
         EXPECT_EQ(label->text(), QStringLiteral("Budget follow-up"));
         ASSERT_TRUE(clickButton(QStringLiteral("Transcripts")));
         ASSERT_TRUE(clickButton(QStringLiteral("Person filter: All People")));
-        EXPECT_TRUE(waitForShown<QListWidget>(QStringLiteral("Bob Marsh")));
+        EXPECT_TRUE(waitForShown<QListView>(QStringLiteral("Bob Marsh")));
     }
 
     static QStringList shownTitles(const QListView &list)

@@ -13,8 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,16 +38,17 @@ protected:
         ASSERT_TRUE(filter.isPresented());
     }
 
-    QListWidget *rows() const { return filter.popover()->findChild<QListWidget *>(); }
+    QListView *rows() const { return filter.popover()->findChild<QListView *>(); }
+    QAbstractItemModel &model() const { return *rows()->model(); }
     QLineEdit *find() const { return filter.popover()->findChild<QLineEdit *>(); }
 
     // Each row's title, with " ✓" after the chosen one.
     QStringList shownRows() const
     {
         QStringList titles;
-        for (int row = 0; row < rows()->count(); ++row) {
-            const QListWidgetItem *item = rows()->item(row);
-            titles.append(item->text() + (item->icon().isNull() ? QString() : QStringLiteral(" ✓")));
+        for (int row = 0; row < model().rowCount(); ++row) {
+            const QModelIndex item = model().index(row, 0);
+            titles.append(item.data().toString() + (item.data(Qt::DecorationRole).isNull() ? QString() : QStringLiteral(" ✓")));
         }
         return titles;
     }
@@ -70,9 +72,10 @@ protected:
 
     void choose(const QString &title)
     {
-        const QList<QListWidgetItem *> found = rows()->findItems(title, Qt::MatchExactly);
+        const QModelIndexList found = model().match(model().index(0, 0), Qt::DisplayRole, title, -1, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << title.toStdString();
-        QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, rows()->visualItemRect(found.first()).center());
+        rows()->scrollTo(found.first());
+        QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, rows()->visualRect(found.first()).center());
     }
 
     ArchivePersonFilter filter{controllers->archiveSearch(), controllers->peopleCatalog()};
@@ -191,6 +194,42 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
+}
+
+TEST_F(ArchivePersonFilterTest, ACatalogChangeWhileTheListShowsChangesOnlyTheRowsItTouches)
+{
+    create(QStringLiteral("Ada"));
+    const Person ben = create(QStringLiteral("Ben"));
+    create(QStringLiteral("Dora"));
+    filter.show();
+    open();
+    rows()->setCurrentIndex(model().index(2, 0));
+    ASSERT_EQ(rows()->currentIndex().data().toString(), QStringLiteral("Ben"));
+    QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+
+    // A new person is one row more, where person order puts it; every other row and the current one stay.
+    create(QStringLiteral("Cleo"));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 3);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 3);
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People ✓"), QStringLiteral("Ada"), QStringLiteral("Ben"),
+                                        QStringLiteral("Cleo"), QStringLiteral("Dora")}));
+    EXPECT_EQ(rows()->currentIndex().data().toString(), QStringLiteral("Ben"));
+
+    // A rename moves the person: only the rows between its old and new place change.
+    changed.clear();
+    ASSERT_TRUE(controllers->peopleCatalog().updatePerson(ben.id, QStringLiteral("Eve"), std::nullopt));
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People ✓"), QStringLiteral("Ada"), QStringLiteral("Cleo"),
+                                        QStringLiteral("Dora"), QStringLiteral("Eve")}));
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 4);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(reset.isEmpty());
 }
 
 } // namespace

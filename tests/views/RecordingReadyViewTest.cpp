@@ -51,6 +51,7 @@ protected:
             .existingTranscriptIntake = workspace->existingTranscriptIntake(),
             .recordings = workspace->recordings(),
             .shownTranscript = workspace->shownTranscript(),
+            .statusAlerts = workspace->statusAlerts(),
             .transcription = workspace->transcription(),
         };
     }

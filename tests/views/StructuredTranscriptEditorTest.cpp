@@ -86,7 +86,8 @@ protected:
     {
         editor = std::make_unique<StructuredTranscriptEditor>(
             workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
-            workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.undoStack);
+            workspace.controllers->peopleCatalog(), workspace.controllers->review(),
+            workspace.controllers->statusAlerts(), workspace.undoStack);
         editor->resize(size);
         editor->show();
         editor->activateWindow();
@@ -102,7 +103,8 @@ protected:
         fieldBefore = new QLineEdit(window.get());
         editor = std::make_unique<StructuredTranscriptEditor>(
             workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
-            workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.undoStack, window.get());
+            workspace.controllers->peopleCatalog(), workspace.controllers->review(),
+            workspace.controllers->statusAlerts(), workspace.undoStack, window.get());
         fieldAfter = new QLineEdit(window.get());
         auto *layout = new QVBoxLayout(window.get());
         layout->addWidget(fieldBefore);

@@ -2,6 +2,7 @@
 // waiting.
 
 #include "EventLoopWaiting.h"
+#include "ThrownExceptions.h"
 #include "workspace/SerialFileWriter.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -23,15 +25,14 @@ struct WriteLog {
 
     SerialFileWriter::Write write(const QString &name, QSemaphore *held = nullptr)
     {
-        return [this, name, held]() -> SerialFileWriter::Finish {
-            if (held)
-                held->acquire();
-            {
+        return SerialFileWriter::Write(
+            [this, name, held] {
+                if (held)
+                    held->acquire();
                 const std::lock_guard locked(lock);
                 written.append(name);
-            }
-            return [this, name] { handled.append(name); };
-        };
+            },
+            [this, name](const VoidResult &) { handled.append(name); });
     }
 
     QStringList writtenSoFar()
@@ -131,4 +132,25 @@ TEST(SerialFileWriter, AWriterThatGoesWritesEveryWaitingWriteInOrder)
         writer.schedule(QStringLiteral("b"), log.write(QStringLiteral("b")));
     }
     EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+// A write that throws (out of memory, a broken invariant, anything) ends neither the process nor the writes after
+// it: its outcome is the failure, told in words, and whoever waits for the writes goes on.
+TEST(SerialFileWriter, AWriteThatThrowsHasItsFailureAsItsOutcomeAndTheWritesAfterItRun)
+{
+    for (const ThrownException &testCase : thrownExceptions()) {
+        SCOPED_TRACE(testCase.name);
+        WriteLog log;
+        std::optional<VoidResult> outcome;
+        SerialFileWriter writer(std::chrono::hours(1));
+        writer.scheduleKept(SerialFileWriter::Write(testCase.raise, [&](const VoidResult &written) { outcome = written; }));
+        writer.scheduleKept(log.write(QStringLiteral("after")));
+        const QFuture<void> written = writer.whenWritten();
+
+        ASSERT_TRUE(waitUntil([&] { return written.isFinished(); }));
+        ASSERT_TRUE(outcome);
+        ASSERT_FALSE(*outcome);
+        EXPECT_EQ(outcome->error().message, testCase.message);
+        EXPECT_EQ(log.handled, QStringList{QStringLiteral("after")});
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDeadlineTimer>
@@ -47,8 +48,9 @@ protected:
     }
 
     WorkspaceFixture fixture;
+    StatusAlertsController statusAlerts;
     RecordingsController controller{RecordingFolderParser(), TranscriptStore(fixture.archive),
-                                    SampleArchiveProvider(fixture.archive)};
+                                    SampleArchiveProvider(fixture.archive), statusAlerts};
 };
 
 TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItShows)
@@ -229,7 +231,8 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const auto reload = [&] {
         return list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}})
-            .result();
+            .result()
+            .value();
     };
 
     store(changed, RecordingStatus::needsAttention, QStringLiteral("Boom"));
@@ -258,7 +261,9 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     RecordingsController &list = controller;
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const RecordingsController::RememberedList reloaded =
-        list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}}).result();
+        list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}})
+            .result()
+            .value();
 
     QSignalSpy done(&list, &RecordingsController::statusesStored);
     list.refreshStatuses(reloaded.listed.recordings, reloaded.statuses);

@@ -1,5 +1,6 @@
 #include "views/archive/ArchivePersonFilter.h"
 
+#include "views/archive/ArchivePersonFilterModel.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/PersonLabel.h"
 #include "views/widgets/Style.h"
@@ -11,14 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int personIDRole = Qt::UserRole;
 
 // The checkmark of the chosen row stands at the row's end, after the title.
 class FilterRowDelegate final : public QStyledItemDelegate {
@@ -109,13 +108,16 @@ void ArchivePersonFilter::buildPopover()
     connect(m_find, &QLineEdit::textEdited, this, &ArchivePersonFilter::showRows);
     column->addWidget(m_find);
 
-    m_rows = new QListWidget;
+    m_rows = new QListView;
+    m_rowsModel = new ArchivePersonFilterModel(m_rows);
+    m_rows->setModel(m_rowsModel);
     m_rows->setItemDelegate(new FilterRowDelegate(m_rows));
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setSpacing(Style::Spacing::hairline);
     m_rows->setUniformItemSizes(true);
-    connect(m_rows, &QListWidget::clicked, this, &ArchivePersonFilter::choose);
-    connect(m_rows, &QListWidget::activated, this, &ArchivePersonFilter::choose);
+    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_rows, &QListView::clicked, this, &ArchivePersonFilter::choose);
+    connect(m_rows, &QListView::activated, this, &ArchivePersonFilter::choose);
     column->addWidget(m_rows);
 
     m_noMatch = new QLabel(QStringLiteral("No People match that name or organization."));
@@ -145,7 +147,7 @@ void ArchivePersonFilter::togglePopover()
 
 void ArchivePersonFilter::choose(const QModelIndex &row)
 {
-    const QVariant id = row.data(personIDRole);
+    const QVariant id = row.data(ArchivePersonFilterModel::personIDRole);
     // The search runs again before the popover closes.
     m_search.updateArchiveSearchPersonID(id.isNull() ? std::nullopt : std::optional<QUuid>(id.toUuid()));
     m_popover->hide();
@@ -158,28 +160,20 @@ void ArchivePersonFilter::showFilter()
     if (m_button->text() != literalAmpersands(label))
         m_button->setText(literalAmpersands(label));
     m_button->setAccessibleName(QStringLiteral("Person filter: ") + label);
-    showRows();
+    // Opening the popover lists the rows anew.
+    if (m_popover->isVisible())
+        showRows();
 }
 
 void ArchivePersonFilter::showRows()
 {
-    const std::optional<QUuid> &chosen = m_search.archiveSearchPersonID();
-    const QIcon checkmark = SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette()));
-    const auto addRow = [&](const QString &title, const std::optional<QUuid> &id) {
-        auto *item = new QListWidgetItem(title, m_rows);
-        if (id)
-            item->setData(personIDRole, *id);
-        if (chosen == id)
-            item->setIcon(checkmark);
-    };
-
-    m_rows->clear();
-    addRow(QStringLiteral("All People"), std::nullopt);
     const QList<Person> people = filteredPeople(m_people.people(), m_find->text());
-    for (const Person &person : people)
-        addRow(personLabel(person), person.id);
+    m_rowsModel->setPeople(people);
+    m_rowsModel->setChosen(m_search.archiveSearchPersonID(),
+                           SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette())));
     m_noMatch->setVisible(people.isEmpty() && !m_find->text().isEmpty());
     // As tall as its rows, up to the most the popover gives the list.
     const int rowHeight = m_rows->sizeHintForRow(0) + 2 * m_rows->spacing();
-    m_rows->setFixedHeight(std::min(260, rowHeight * m_rows->count() + 2 * m_rows->frameWidth()));
+    const qsizetype rows = people.size() + 1;
+    m_rows->setFixedHeight(static_cast<int>(std::min<qsizetype>(260, rowHeight * rows + 2 * m_rows->frameWidth())));
 }

@@ -8,15 +8,17 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QModelIndex;
+class ArchivePersonFilterModel;
 class ArchiveSearchController;
 class PeopleController;
 class QPushButton;
 
 // Narrows the archive search to the transcripts of one person: a button that names the current filter and
 // opens a popover listing "All People" and every active person matching a find text. The filter itself is
-// the archive search's; the view keeps only whether its popover is open and the find text.
+// the archive search's; the view keeps only whether its popover is open and the find text. The popover's rows are
+// worked out while it shows, so a change of a large catalog costs nothing while it is closed.
 class ArchivePersonFilter final : public QWidget {
     Q_OBJECT
 
@@ -43,6 +45,7 @@ private:
     QPushButton *m_button;
     QFrame *m_popover;
     QLineEdit *m_find = nullptr;
-    QListWidget *m_rows = nullptr;
+    QListView *m_rows = nullptr;
+    ArchivePersonFilterModel *m_rowsModel = nullptr;
     QLabel *m_noMatch = nullptr;
 };

@@ -84,6 +84,7 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
             .existingTranscriptIntake = m_viewModel.existingTranscriptIntake(),
             .recordings = m_viewModel.recordings(),
             .shownTranscript = m_viewModel.shownTranscript(),
+            .statusAlerts = m_viewModel.statusAlerts(),
             .transcription = m_viewModel.transcription(),
         },
         m_panes);

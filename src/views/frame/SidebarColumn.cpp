@@ -70,7 +70,7 @@ SidebarColumn::SidebarColumn(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
     , m_controllers(controllers)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
-    , m_mediaCheck(new RecordingMediaCheck(this))
+    , m_mediaCheck(new RecordingMediaCheck(controllers.statusAlerts, this))
 {
     auto *layout = bareColumn(this, 0);
 

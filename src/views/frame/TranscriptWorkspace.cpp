@@ -44,7 +44,8 @@ TranscriptWorkspace::TranscriptWorkspace(const Controllers &controllers, QUndoSt
                                    Style::Spacing::section);
     editorArea->setSpacing(Style::Spacing::regular);
     m_editor = new StructuredTranscriptEditor(m_controllers.shownTranscript, m_controllers.transcriptSession,
-                                              m_controllers.peopleCatalog, m_controllers.review, m_undoStack, this);
+                                              m_controllers.peopleCatalog, m_controllers.review,
+                                              m_controllers.statusAlerts, m_undoStack, this);
     editorArea->addWidget(m_editor, 1);
     // A run that heard no speech saves an empty transcript: the page says so rather than stay blank.
     m_noSpeech = new ContentUnavailableView(QStringLiteral("waveform.slash"), QStringLiteral("No Speech Found"),

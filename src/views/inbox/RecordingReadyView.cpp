@@ -72,7 +72,7 @@ RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *
     , m_controllers(controllers)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
-    , m_mediaCheck(new RecordingMediaCheck(this))
+    , m_mediaCheck(new RecordingMediaCheck(controllers.statusAlerts, this))
     , m_title(new SymbolLabel(Style::TextStyle::title2, SymbolLabel::Tone::plain, this))
     , m_folderPath(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
     , m_indexedFiles(makeFact(this, QStringLiteral("checkmark.circle")))

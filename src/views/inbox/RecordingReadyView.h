@@ -17,6 +17,7 @@ class RecordingMediaCheck;
 class ExistingTranscriptIntakeController;
 class RecordingsController;
 class ShownTranscriptController;
+class StatusAlertsController;
 class TranscriptionController;
 class SymbolLabel;
 struct MeetingRecording;
@@ -32,6 +33,7 @@ public:
         ExistingTranscriptIntakeController &existingTranscriptIntake;
         RecordingsController &recordings;
         ShownTranscriptController &shownTranscript;
+        StatusAlertsController &statusAlerts;
         TranscriptionController &transcription;
     };
 

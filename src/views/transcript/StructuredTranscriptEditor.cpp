@@ -10,6 +10,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
@@ -33,12 +34,14 @@ std::optional<TranscriptDocument::Identity> identityOf(const std::optional<Trans
 StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
                                                        TranscriptSessionController &transcriptSession,
                                                        PeopleController &peopleCatalog, ReviewController &review,
-                                                       QUndoStack &undoStack, QWidget *parent)
+                                                       StatusAlertsController &statusAlerts, QUndoStack &undoStack,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_shownTranscript(shownTranscript)
     , m_transcriptSession(transcriptSession)
     , m_peopleCatalog(peopleCatalog)
     , m_review(review)
+    , m_statusAlerts(statusAlerts)
     , m_list(new TranscriptBlockList(shownTranscript, transcriptSession, undoStack, this))
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
@@ -116,13 +119,18 @@ void StructuredTranscriptEditor::refresh()
     const quint64 generation = m_rowsGeneration;
     thenInContext(runInBackground(BackgroundPriority::userInitiated,
                                   [source] { return TranscriptEditorRows::workedOut(source); }),
-                  this, [this, generation, key = std::move(key), source](TranscriptEditorRows rows) mutable {
+                  this, [this, generation, key = std::move(key), source](Result<TranscriptEditorRows> rows) mutable {
                       // Rows of the transcript as it was before a later change would undo that change on screen.
                       if (generation != m_rowsGeneration) {
                           releaseInBackground(std::move(rows));
                           return;
                       }
-                      showRows(std::move(rows), std::move(key), std::move(source));
+                      // The list stays empty: no row stands for a turn it could not show.
+                      if (!rows) {
+                          m_statusAlerts.addErrorMessage(rows.error().message);
+                          return;
+                      }
+                      showRows(std::move(*rows), std::move(key), std::move(source));
                   });
 }
 

@@ -14,6 +14,7 @@ class DeferredRefresh;
 class PeopleController;
 class ReviewController;
 class ShownTranscriptController;
+class StatusAlertsController;
 class TranscriptSessionController;
 class QUndoStack;
 class TranscriptBlockList;
@@ -23,9 +24,10 @@ class StructuredTranscriptEditor final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
-                                        TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
-                                        ReviewController &review, QUndoStack &undoStack, QWidget *parent = nullptr);
+    StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
+                               TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                               ReviewController &review, StatusAlertsController &statusAlerts, QUndoStack &undoStack,
+                               QWidget *parent = nullptr);
 
     TranscriptBlockList *blockList() const { return m_list; }
 
@@ -55,6 +57,8 @@ private:
     TranscriptSessionController &m_transcriptSession;
     PeopleController &m_peopleCatalog;
     ReviewController &m_review;
+    // Hears of rows that could not be worked out.
+    StatusAlertsController &m_statusAlerts;
     TranscriptBlockList *m_list;
     DeferredRefresh *m_refresh;
 

@@ -31,7 +31,8 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
     m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
                                                       collaborators.unsavedWriteRetryInterval);
     m_recordings = std::make_unique<RecordingsController>(std::move(collaborators.parser), m_store,
-                                                          std::move(collaborators.sampleArchiveProvider));
+                                                          std::move(collaborators.sampleArchiveProvider),
+                                                          *m_statusAlerts);
     m_shownTranscript = std::make_unique<ShownTranscriptController>();
     m_transcriptSession = std::make_unique<TranscriptSessionController>(
         m_store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, now);

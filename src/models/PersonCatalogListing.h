@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/Person.h"
+#include "models/PersonCatalog.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <type_traits>
+
+// A catalog with what a window asks of it at every turn worked out once: its active people in person order, and
+// where each id's record is. Listing a whole catalog sorts every active person by name, which takes long for a
+// large catalog and belongs on a worker; a change made in the window names the people it may alter, and the
+// listing follows it for those alone, so that a catalog of a hundred thousand people is neither sorted nor copied
+// whole but for its list of active people.
+class PersonCatalogListing {
+public:
+    PersonCatalogListing() = default;
+    explicit PersonCatalogListing(PersonCatalog catalog);
+
+    const PersonCatalog &catalog() const { return m_catalog; }
+    // As the catalog lists them for an empty query.
+    const QList<Person> &activePeople() const { return m_activePeople; }
+    PersonReferenceResolution resolution(const QUuid &id) const;
+    // As the catalog ranks them, from the people already in order.
+    QList<PersonRankingSection> rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs, const QString &query) const;
+
+    // Makes the change on the catalog held here and lists anew the people of the ids named and those the change
+    // appends; the change's own outcome. The change may alter no other record, and must leave the catalog as it
+    // was when it refuses, as the catalog's own changes do.
+    template <typename Change>
+    auto change(const Change &change, const QList<QUuid> &named) -> std::invoke_result_t<const Change &, PersonCatalog &>
+    {
+        const QList<Person> listedBefore = listedRecordsOf(named);
+        const qsizetype recordsBefore = m_catalog.people.size();
+        auto outcome = change(m_catalog);
+        if (outcome)
+            follow(named, listedBefore, recordsBefore);
+        return outcome;
+    }
+
+private:
+    // Whether the record at `position` is the one listed for its id, and active.
+    bool lists(const Person &record, qsizetype position) const;
+    // The records listed now for the ids.
+    QList<Person> listedRecordsOf(const QList<QUuid> &ids) const;
+    void follow(const QList<QUuid> &named, const QList<Person> &listedBefore, qsizetype recordsBefore);
+    // The people listed, in person order, once the leaving ones left and the joining ones joined: copied once, in
+    // one pass, however many there are.
+    static QList<Person> relisted(const QList<Person> &listed, const QList<Person> &leaving, QList<Person> joining);
+
+    PersonCatalog m_catalog;
+    QList<Person> m_activePeople;
+    QHash<QUuid, qsizetype> m_positions;
+};
