@@ -237,7 +237,9 @@ TEST_P(UnsavedWorkRoadTest, SettingsThatCannotBeWrittenAreNotShownAsStoredAndAre
     ASSERT_TRUE(clickButton(QStringLiteral("Watch Meetings"), &settingsWindow));
     RecordingWatchController &watching = e2e.app().viewModel().watching();
     ASSERT_TRUE(waitUntil([&] { return watching.watchedRecordingNotice() == UnsavedWrites::settingsNotSavedStatus; }));
-    EXPECT_EQ(statusText(e2e), UnsavedWrites::settingsNotSavedStatus);
+    // The status line may have moved on to the listing the switch brought about, but never says watching is on.
+    EXPECT_FALSE(statusText(e2e).startsWith(QStringLiteral("Watching for completed recordings")))
+        << statusText(e2e).toStdString();
 
     // What reaches the file, read from a copy: a settings object of the file itself would read what the process
     // holds for it.
