@@ -51,15 +51,16 @@ TEST_F(ArchiveHealthControllerTest, AQuietRefreshLeavesTheStatusLineToTheChangeT
     ASSERT_TRUE(archive.isValid());
     statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
     QSignalSpy refreshing(&health, &ArchiveHealthController::isRefreshingChanged);
+    // Utility work yields the processor to everything else: on a loaded machine it may take a while.
     health.refreshQuietlyInBackground();
     ASSERT_TRUE(health.isRefreshing());
-    ASSERT_TRUE(refreshing.wait(10000));
+    ASSERT_TRUE(refreshing.wait(60000));
     ASSERT_FALSE(health.isRefreshing());
     EXPECT_EQ(statusAlerts.statusText(), QStringLiteral("Review media relinked"));
 
     // The health screen's own refresh reports again.
     health.refreshInBackground();
-    ASSERT_TRUE(refreshing.wait(10000));
+    ASSERT_TRUE(refreshing.wait(60000));
     ASSERT_FALSE(health.isRefreshing());
     EXPECT_EQ(statusAlerts.statusText(), QStringLiteral("No saved transcript records found"));
 }
