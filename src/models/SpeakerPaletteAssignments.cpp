@@ -32,16 +32,23 @@ QString SpeakerPaletteAssignments::canonicalIdentity(const QString &writtenSpeak
 }
 
 QStringList SpeakerPaletteAssignments::canonicalIdentities(const QString &body,
-                                                           const QMap<QString, QString> &speakerNames)
+                                                           const QMap<QString, QString> &speakerNames, Repeats repeats)
 {
     const QHash<QString, QString> labels = labelsByDisplayName(speakerNames);
     QStringList identities;
+    // A long transcript names a few speakers over many thousands of turns: a label of its own at every turn took
+    // more memory than a third of its body, so each is held once and listed as that one copy.
+    QSet<QString> listed;
     // A stretch at a time: a long promoted transcript's blocks need not all stand in memory to name its speakers.
     TranscriptBlockStream blocks(body);
     for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
         for (const TranscriptBlock &block : std::as_const(stretch)) {
-            if (block.speaker)
-                identities.append(labels.value(*block.speaker, *block.speaker));
+            if (!block.speaker)
+                continue;
+            const QString identity = labels.value(*block.speaker, *block.speaker);
+            if (repeats == Repeats::dropped && listed.contains(identity))
+                continue;
+            identities.append(*listed.insert(identity));
         }
     }
     return identities;

@@ -15,9 +15,13 @@ constexpr qint64 slotCount = 8;
 // that speaker, the first in natural order; the written speaker itself when no label shows as it.
 QString canonicalIdentity(const QString &writtenSpeaker, const QMap<QString, QString> &speakerNames);
 
-// The canonical labels of the body's speaker-bearing blocks (section titles included), in body order,
-// repeats kept.
-QStringList canonicalIdentities(const QString &body, const QMap<QString, QString> &speakerNames);
+// Whether a speaker's later turns list their label again.
+enum class Repeats { kept, dropped };
+
+// The canonical labels of the body's speaker-bearing blocks (section titles included), in body order, repeats
+// kept or each label only where it first shows.
+QStringList canonicalIdentities(const QString &body, const QMap<QString, QString> &speakerNames,
+                                Repeats repeats = Repeats::kept);
 
 // Exactly one slot for every identity: stored slots of present labels are kept when they are 0 to 7, the
 // others take the lowest free slot in natural order of their labels, and once all eight are in use their

@@ -342,8 +342,9 @@ TranscriptDocument TranscriptDocument::fresh(const MeetingRecording &recording, 
     document.title = recording.folderName;
     document.createdAt = now;
     document.updatedAt = now;
-    document.speakerPaletteSlots =
-        SpeakerPaletteAssignments::reconciled(SpeakerPaletteAssignments::canonicalIdentities(body, {}), {});
+    using namespace SpeakerPaletteAssignments;
+    // Slots go by who speaks, not how often.
+    document.speakerPaletteSlots = reconciled(canonicalIdentities(body, {}, Repeats::dropped), {});
     document.body = std::move(body);
     return document;
 }

@@ -7,8 +7,8 @@
 void TranscriptionController::prepareRetranscribedDocument(
     TranscriptDocument &transcript, const std::optional<TranscriptDocument> &previousTranscript)
 {
-    const QStringList identities =
-        SpeakerPaletteAssignments::canonicalIdentities(transcript.body, transcript.speakerNames);
+    const QStringList identities = SpeakerPaletteAssignments::canonicalIdentities(
+        transcript.body, transcript.speakerNames, SpeakerPaletteAssignments::Repeats::dropped);
     // Speakers still present keep their colours; the slots of those gone are free again.
     QMap<QString, qint64> existing;
     if (previousTranscript) {

@@ -82,6 +82,8 @@ TEST(SpeakerPaletteAssignments, HeadingsMapBackToTheLabelsThatCarryTheirNames)
     const Names names{{"Speaker 10", "Alice"}, {"Speaker 3", "Alice"}, {"Speaker 1", "Carol"}};
     EXPECT_EQ(SpeakerPaletteAssignments::canonicalIdentities(body, names),
               (QStringList{"Speaker 3", "Bob", "Notes", "Speaker 3"}));
+    EXPECT_EQ(SpeakerPaletteAssignments::canonicalIdentities(body, names, SpeakerPaletteAssignments::Repeats::dropped),
+              (QStringList{"Speaker 3", "Bob", "Notes"}));
     EXPECT_EQ(SpeakerPaletteAssignments::canonicalIdentity(QStringLiteral("Alice"), names), QStringLiteral("Speaker 3"));
     EXPECT_EQ(SpeakerPaletteAssignments::canonicalIdentity(QStringLiteral("Carol"), names), QStringLiteral("Speaker 1"));
     EXPECT_EQ(SpeakerPaletteAssignments::canonicalIdentity(QStringLiteral("Speaker 1"), names),
