@@ -8,6 +8,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "services/CaptionCueText.h"
+#include "services/PackedStrings.h"
 #include "services/SourceArtifactParserHTML.h"
 #include "services/SupportingFileText.h"
 
@@ -31,6 +32,42 @@
 namespace {
 
 using Entries = QList<SourceArtifactEntry>;
+
+// A file's entries as they are read, each numbered by its place. A long file's entries outweigh its text, and
+// outlast it in the snapshot: a file names a few people over and over, as a log or a meeting's turns do, so
+// they share one copy of each name, and the short strings of every entry are packed together.
+class CompactEntries {
+public:
+    void append(SourceArtifactEntry entry)
+    {
+        char16_t digits[20];
+        char16_t *const end = std::end(digits);
+        char16_t *first = end;
+        for (qsizetype number = m_entries.size();; number /= 10) {
+            *--first = char16_t(u'0' + number % 10);
+            if (number < 10)
+                break;
+        }
+        entry.id = m_packed.add(QStringView(first, end));
+        if (entry.timestamp)
+            entry.timestamp = m_packed.add(*entry.timestamp);
+        if (entry.author)
+            entry.author = *m_authors.insert(*entry.author);
+        entry.text = m_packed.add(entry.text);
+        m_entries.append(std::move(entry));
+    }
+
+    void setLastText(QStringView text) { m_entries.last().text = m_packed.add(text); }
+
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+    Entries take() { return std::move(m_entries); }
+
+private:
+    Entries m_entries;
+    QSet<QString> m_authors;
+    PackedStrings m_packed;
+};
 
 constexpr QRegularExpression::PatternOptions caseInsensitive =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
@@ -197,7 +234,7 @@ bool claimsCueTiming(const QString &line)
 
 // One cue: its timing line and its text, the lines of each paragraph joined by blanks and the paragraphs by
 // line breaks. A bad timing fails the whole file, so a half-read caption file never passes for a complete one.
-VoidResult appendCue(const QString &timingLine, const QString &rawText, CaptionMarkup markup, Entries &entries)
+VoidResult appendCue(const QString &timingLine, const QString &rawText, CaptionMarkup markup, CompactEntries &entries)
 {
     const qsizetype arrow = timingLine.indexOf(QLatin1String("-->"));
     if (timingLine.indexOf(QLatin1String("-->"), arrow + 3) >= 0)
@@ -219,11 +256,8 @@ VoidResult appendCue(const QString &timingLine, const QString &rawText, CaptionM
     }
     if (text.isEmpty())
         return {};
-    // Cues mostly repeat the speaker of the cue before: sharing that name keeps a long file's entries small.
-    if (author && !entries.isEmpty() && entries.last().author == author)
-        author = entries.last().author;
     entries.append(SourceArtifactEntry{
-        .id = QString::number(entries.size()),
+        .id = {},
         .timestamp = SourceArtifactParser::canonicalTimestamp(*start),
         .author = author,
         .text = text,
@@ -367,7 +401,7 @@ public:
         }
         if (m_entries.isEmpty())
             return malformed("No valid caption cues found.");
-        return std::move(m_entries);
+        return m_entries.take();
     }
 
 private:
@@ -438,7 +472,7 @@ private:
     CueNames m_names;
     bool m_inHeader;
     bool m_headerChecked;
-    Entries m_entries;
+    CompactEntries m_entries;
     std::optional<OpenCue> m_cue;
     std::optional<Error> m_failure;
     // Whether the last piece ended with a line feed that an empty line at the start of the next one makes a block's
@@ -626,31 +660,10 @@ bool readsAsBody(TextPieces pieces)
     return test.holds();
 }
 
-// The entries of a file that names a few people over and over, as a log or a meeting's turns do: they share one
-// copy of each name rather than holding one each.
-class EntriesOfFewAuthors {
-public:
-    void append(SourceArtifactEntry entry)
-    {
-        if (entry.author)
-            entry.author = *m_authors.insert(*entry.author);
-        m_entries.append(std::move(entry));
-    }
-
-    qsizetype size() const { return m_entries.size(); }
-    SourceArtifactEntry *last() { return m_entries.isEmpty() ? nullptr : &m_entries.last(); }
-
-    Entries take() { return std::move(m_entries); }
-
-private:
-    Entries m_entries;
-    QSet<QString> m_authors;
-};
-
 // A text file's turns in the body format, one entry each, read a stretch of the text at a time.
 Entries bodyEntries(TextPieces pieces)
 {
-    EntriesOfFewAuthors entries;
+    CompactEntries entries;
     // Whether the last entry is a timed turn's heading that has no text yet.
     bool headingAwaitsText = false;
     TranscriptBlockStream blocks(bodyPieces(std::move(pieces)));
@@ -660,14 +673,14 @@ Entries bodyEntries(TextPieces pieces)
             // heading a line of its own: read back, that text is still the turn's.
             const bool untitled = block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none;
             if (std::exchange(headingAwaitsText, false) && untitled) {
-                entries.last()->text = block.text.toString();
+                entries.setLastText(block.text.view());
                 continue;
             }
             headingAwaitsText =
                 block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp && block.text.isEmpty();
             const std::optional<QString> time = block.headingStyle.timestampText();
             entries.append(SourceArtifactEntry{
-                .id = QString::number(entries.size()),
+                .id = {},
                 .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
                 .author = std::move(block.speaker),
                 .text = block.text.toString(),
@@ -749,9 +762,9 @@ bool endsHeadedText(const TextLine &heading, const TextLine &line)
     return line.indentation <= heading.indentation && lineTime(line.text);
 }
 
-SourceArtifactEntry lineEntry(QStringView line, qsizetype id)
+SourceArtifactEntry lineEntry(QStringView line)
 {
-    SourceArtifactEntry entry{.id = QString::number(id), .timestamp = {}, .author = {}, .text = line.toString()};
+    SourceArtifactEntry entry{.id = {}, .timestamp = {}, .author = {}, .text = line.toString()};
     std::optional<LineTime> time = lineTime(line);
     if (!time || !time->blankFollows || time->rest == line.size())
         return entry;
@@ -766,7 +779,7 @@ SourceArtifactEntry lineEntry(QStringView line, qsizetype id)
 // A text or chat file read line by line: each line one entry, but a heading and the lines it heads one together.
 Entries lineEntries(TextPieces pieces, SourceArtifactKind kind)
 {
-    EntriesOfFewAuthors entries;
+    CompactEntries entries;
     NonEmptyLines lines(std::move(pieces));
     std::optional<TextLine> line = lines.next();
     while (line) {
@@ -779,18 +792,18 @@ Entries lineEntries(TextPieces pieces, SourceArtifactKind kind)
                 headed += QLatin1Char('\n');
                 headed += next->text;
             }
-            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
+            entries.append(SourceArtifactEntry{.id = {},
                                                .timestamp = std::move(heading->timestamp),
                                                .author = std::move(heading->author),
                                                .text = std::move(headed)});
         } else if (std::optional<ChatLine> chat = kind == SourceArtifactKind::chat ? chatLine(line->text) : std::nullopt;
                    chat && !chat->message.isEmpty()) {
-            entries.append(SourceArtifactEntry{.id = QString::number(entries.size()),
+            entries.append(SourceArtifactEntry{.id = {},
                                                .timestamp = std::move(chat->timestamp),
                                                .author = std::move(chat->author),
                                                .text = std::move(chat->message)});
         } else {
-            entries.append(lineEntry(line->text, entries.size()));
+            entries.append(lineEntry(line->text));
         }
         line = std::move(next);
     }
