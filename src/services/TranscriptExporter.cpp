@@ -43,7 +43,9 @@ HTMLReviewContent TranscriptExporter::htmlReviewContent(const TranscriptDocument
 
 VoidResult TranscriptExporter::exportHTML(const TranscriptDocument &transcript, const QString &path) const
 {
-    return writeExport(path, renderedHTML(preparedForExport(transcript)));
+    const TranscriptDocument prepared = preparedForExport(transcript);
+    return writeFileAtomically(
+        path, [&prepared](const ContentWriter &write) { return writeRenderedHTML(prepared, write); }, FileUse::handedOn);
 }
 
 VoidResult TranscriptExporter::exportMarkdown(const TranscriptDocument &transcript, const QString &path) const

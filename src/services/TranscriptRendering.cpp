@@ -355,33 +355,42 @@ QByteArray renderedMarkdown(const TranscriptDocument &prepared)
     return markdown;
 }
 
-// The page in UTF-8, written a section at a time: the page of a long transcript never stands in memory
-// twice, as text and as bytes.
-QByteArray renderedHTML(const TranscriptDocument &prepared)
+VoidResult writeRenderedHTML(const TranscriptDocument &prepared, const ContentWriter &write)
 {
+    // Sections are handed on in runs of about this many bytes, few enough writes for a long page.
+    constexpr qsizetype runBytes = 1 << 16;
     const BookmarkPlacement placement = bookmarkPlacement(prepared);
     const QString pathLine = prepared.origin == TranscriptDocument::Origin::sample
         ? QStringLiteral("Included Quorvane sample")
         : prepared.recordingFolderPath;
     const std::optional<QString> language = htmlLanguage(prepared);
     const QString languageAttribute = language ? QStringLiteral(" lang=\"") + *language + QLatin1Char('"') : QString();
-    QByteArray page = (QStringLiteral("<!doctype html>\n<html") + languageAttribute
-                       + QStringLiteral(">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
-                                        "content=\"width=device-width, initial-scale=1\">\n  <title>")
-                       + htmlEscaped(prepared.title) + QStringLiteral("</title>\n  <style>\n") + htmlStyleSheet
-                       + QStringLiteral("  </style>\n</head>\n<body>\n  <h1>") + htmlEscaped(prepared.title)
-                       + QStringLiteral("</h1>\n  <div class=\"path\">") + htmlEscaped(pathLine)
-                       + QStringLiteral("</div>\n"))
-                          .toUtf8();
+    QByteArray run = (QStringLiteral("<!doctype html>\n<html") + languageAttribute
+                      + QStringLiteral(">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
+                                       "content=\"width=device-width, initial-scale=1\">\n  <title>")
+                      + htmlEscaped(prepared.title) + QStringLiteral("</title>\n  <style>\n") + htmlStyleSheet
+                      + QStringLiteral("  </style>\n</head>\n<body>\n  <h1>") + htmlEscaped(prepared.title)
+                      + QStringLiteral("</h1>\n  <div class=\"path\">") + htmlEscaped(pathLine)
+                      + QStringLiteral("</div>\n"))
+                         .toUtf8();
+    VoidResult written;
     bool first = true;
     forEachHTMLSection(prepared, placement, [&](const QString &section) {
+        if (!written)
+            return;
         if (!first)
-            page += '\n';
+            run += '\n';
         first = false;
-        page += section.toUtf8();
+        run += section.toUtf8();
+        if (run.size() >= runBytes) {
+            written = write(run);
+            run.clear();
+        }
     });
-    page += '\n' + htmlBookmarks(prepared.reviewBookmarks, placement.anchors).toUtf8() + "\n</body>\n</html>";
-    return page;
+    if (!written)
+        return written;
+    run += '\n' + htmlBookmarks(prepared.reviewBookmarks, placement.anchors).toUtf8() + "\n</body>\n</html>";
+    return write(run);
 }
 
 QString renderedPlainText(const TranscriptDocument &prepared)

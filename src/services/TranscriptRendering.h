@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TranscriptDocument.h"
+#include "platform/FileContents.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +14,9 @@
 QByteArray renderedMarkdown(const TranscriptDocument &prepared);
 // The body without the marks of its section and untimed-split headings.
 QString renderedPlainText(const TranscriptDocument &prepared);
-// The whole page in UTF-8.
-QByteArray renderedHTML(const TranscriptDocument &prepared);
+// The whole page in UTF-8, handed to `write` a stretch at a time: as markup, the page of a long transcript of
+// short turns takes several times the size of its text.
+VoidResult writeRenderedHTML(const TranscriptDocument &prepared, const ContentWriter &write);
 
 // The parts of the page that show the transcript for review.
 struct HTMLReviewContent {

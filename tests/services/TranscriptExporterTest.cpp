@@ -90,6 +90,22 @@ TEST(TranscriptExporter, EachFormatMatchesItsHandWrittenFile)
               QString::fromUtf8(expected(QStringLiteral("transcript.txt"))));
 }
 
+TEST(TranscriptExporter, ALongPageIsWrittenWholeAcrossTheRunsItIsWrittenIn)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    QStringList turns;
+    for (int turn = 0; turn < 3000; ++turn)
+        turns.append(QStringLiteral("[%1:%2] Ana\nPoint %3 & more").arg(turn / 60).arg(turn % 60, 2, 10, QLatin1Char('0')).arg(turn));
+    transcript.body = turns.join(QStringLiteral("\n\n"));
+    const QString page = QString::fromUtf8(archive.exported(transcript, TranscriptExportFormat::html));
+    const QString sections = archive.store.exporter().htmlReviewContent(transcript).body;
+    ASSERT_GT(sections.toUtf8().size(), 4 * 65536);
+    EXPECT_TRUE(page.contains(QStringLiteral("<div class=\"path\">/meetings/a</div>\n") + sections + QStringLiteral("\n")));
+    EXPECT_EQ(page.count(QStringLiteral("<section ")), 3000);
+    EXPECT_TRUE(page.endsWith(QStringLiteral("</body>\n</html>")));
+}
+
 TEST(TranscriptExporter, PageLanguageIsTheStoredTagOrNoneAtAll)
 {
     ExportArchive archive;
