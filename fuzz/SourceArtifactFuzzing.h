@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace fuzzing {
 
@@ -130,22 +131,29 @@ inline QStringList whitespaceTokens(const QString &text)
 
 // The words that promoting a text file must keep, in their order: runs of letters, marks and digits. Left out
 // are the times that promotion moves into turn headings in their canonical form ("12:30.5" becomes
-// "[12:30]") or drops as unreadable ("[5] Bob" becomes Bob's section), the punctuation it takes off a
-// speaker's name ("Ana:"), and the words of the "[Untimed split]" mark wherever they stand: in the body format
-// it marks a turn, and one without speaker or text is no turn at all.
+// "[12:30]", "[10:02 PM]" "[22:02]") or drops as unreadable ("[5] Bob" becomes Bob's section), the punctuation
+// it takes off a speaker's name ("Ana:"), and the words of the "[Untimed split]" mark wherever they stand: in
+// the body format it marks a turn, and one without speaker or text is no turn at all.
 inline QStringList wordsOutsideTimes(const QString &text)
 {
     static const QRegularExpression time(
-        QStringLiteral(R"(^(?:\[[0-9:]*\]|\[?[0-9]+:[0-9]+(?::[0-9]+)*(?:[.,][0-9]*)?\]?)$)"));
+        QStringLiteral(R"(^(?:\[[0-9:]*\]|\[?[0-9]+:[0-9]+(?::[0-9]+)*(?:[.,][0-9]*)?(?:[AaPp][Mm])?\]?)$)"));
+    // The mark of a 12-hour time, written apart from it and before the bracket that closes it ("[10:02 AM]"): after
+    // the bracket ("[00:00] Am") it is a word.
+    static const QRegularExpression meridiem(QStringLiteral(R"(^[AaPp][Mm]\]?$)"));
     QStringList words;
     const auto keep = [&](QString &word) {
         if (!word.isEmpty() && word != QLatin1String("Untimed") && word != QLatin1String("split"))
             words.append(word);
         word.clear();
     };
+    bool afterTime = false;
     for (const QString &token : whitespaceTokens(text)) {
-        if (time.match(token).hasMatch())
+        const bool isTime = time.match(token).hasMatch();
+        if (isTime || (std::exchange(afterTime, false) && meridiem.match(token).hasMatch())) {
+            afterTime = isTime && !token.endsWith(QLatin1Char(']'));
             continue;
+        }
         QString word;
         for (const uint codePoint : token.toUcs4()) {
             const char32_t character = static_cast<char32_t>(codePoint);
