@@ -75,19 +75,6 @@ bool ArchivePersonFilter::isPresented() const
     return m_popover->isVisible();
 }
 
-QList<Person> ArchivePersonFilter::filteredPeople(const QList<Person> &people, const QString &query)
-{
-    const QString needle = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
-    if (needle.isEmpty())
-        return people;
-    QList<Person> matching;
-    for (const Person &person : people) {
-        if (person.searchableText().normalized(QString::NormalizationForm_C).contains(needle))
-            matching.append(person);
-    }
-    return matching;
-}
-
 void ArchivePersonFilter::buildPopover()
 {
     // A click outside closes the popover and goes no further, so a click on the button closes it too.
@@ -167,7 +154,7 @@ void ArchivePersonFilter::showFilter()
 
 void ArchivePersonFilter::showRows()
 {
-    const QList<Person> people = filteredPeople(m_people.people(), m_find->text());
+    const QList<Person> people = m_people.peopleFinding(m_find->text());
     m_rowsModel->setPeople(people);
     m_rowsModel->setChosen(m_search.archiveSearchPersonID(),
                            SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette())));

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "models/Person.h"
-
-#include <QList>
 #include <QWidget>
 
 class QFrame;
@@ -28,10 +25,6 @@ public:
     bool isPresented() const;
     QPushButton *button() const { return m_button; }
     QFrame *popover() const { return m_popover; }
-
-    // The people whose searchable text holds the find text, trimmed and lower-cased, as one piece (a
-    // precomposed accented letter matching its decomposed form); everyone when the find text trims to nothing.
-    static QList<Person> filteredPeople(const QList<Person> &people, const QString &query);
 
 private:
     void buildPopover();
