@@ -1,7 +1,7 @@
 #include "views/archive/ArchivePersonFilter.h"
 
-#include "views/archive/ArchivePersonFilterModel.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonChoiceModel.h"
 #include "views/widgets/PersonLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
@@ -96,7 +96,7 @@ void ArchivePersonFilter::buildPopover()
     column->addWidget(m_find);
 
     m_rows = new QListView;
-    m_rowsModel = new ArchivePersonFilterModel(m_rows);
+    m_rowsModel = new PersonChoiceModel(QStringLiteral("All People"), m_rows);
     m_rows->setModel(m_rowsModel);
     m_rows->setItemDelegate(new FilterRowDelegate(m_rows));
     m_rows->setFrameShape(QFrame::NoFrame);
@@ -134,7 +134,7 @@ void ArchivePersonFilter::togglePopover()
 
 void ArchivePersonFilter::choose(const QModelIndex &row)
 {
-    const QVariant id = row.data(ArchivePersonFilterModel::personIDRole);
+    const QVariant id = row.data(PersonChoiceModel::personIDRole);
     // The search runs again before the popover closes.
     m_search.updateArchiveSearchPersonID(id.isNull() ? std::nullopt : std::optional<QUuid>(id.toUuid()));
     m_popover->hide();

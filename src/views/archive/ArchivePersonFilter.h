@@ -7,9 +7,9 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
-class ArchivePersonFilterModel;
 class ArchiveSearchController;
 class PeopleController;
+class PersonChoiceModel;
 class QPushButton;
 
 // Narrows the archive search to the transcripts of one person: a button that names the current filter and
@@ -39,6 +39,6 @@ private:
     QFrame *m_popover;
     QLineEdit *m_find = nullptr;
     QListView *m_rows = nullptr;
-    ArchivePersonFilterModel *m_rowsModel = nullptr;
+    PersonChoiceModel *m_rowsModel = nullptr;
     QLabel *m_noMatch = nullptr;
 };
