@@ -1,11 +1,15 @@
-// Adds people one at a time, as the New Person sheet does, to a catalog of 10,000 and then of 100,000 people, in
-// the real window with a long meeting open whose 40 speakers are linked to people of the catalog, and with the
-// person filter's list open: each new person reaches the filters of both search screens, the Speakers inspector
-// and the editor. A person holds the window for as long as the window's thread spends in one piece of its work:
-// the call that adds the person, or any one event it handles until the catalog's write is over and its outcome
-// handled. Each is timed in the thread's own processor time, which a machine busy with other work leaves as it
-// is, and in wall-clock time, which such a machine stretches. No new person may hold the window for more than
-// 50 ms of processor time at 100,000 people; the figures at 10,000 show how the cost grows.
+// Changes a catalog of 10,000 and then of 100,000 people one person at a time, as the people sheets do (a new
+// person, a renamed one, two merged into one), and opens the merge sheet with its person picker, in the real window
+// with a long meeting open whose 40 speakers are linked to people of the catalog, and with the person filter's list
+// open: each change reaches the filters of both search screens, the Speakers inspector and the editor. Beside
+// these, it times what else lists every person: finding and choosing a person in the filter's list, and the person
+// menu of a linked speaker.
+//
+// An action holds the window for as long as the window's thread spends in one piece of its work: the call that
+// makes it, or any one event it handles until the catalog's write is over and its outcome handled. Each is timed in
+// the thread's own processor time, which a machine busy with other work leaves as it is, and in wall-clock time,
+// which such a machine stretches. No action may hold the window for more than 50 ms of processor time at 100,000
+// people; the figures at 10,000 show how the cost grows.
 
 #include "BackgroundWorkWaiting.h"
 #include "BenchmarkRatio.h"
@@ -18,22 +22,31 @@
 #include "services/PersonStore.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
+#include "views/frame/TranscriptWorkspace.h"
+#include "views/widgets/PersonAssignmentMenu.h"
+#include "views/widgets/PersonMergeSheet.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -129,7 +142,7 @@ bool addGeneratedPeople(const QString &archive, int count, const QDateTime &now)
     return written.has_value();
 }
 
-// The window over a catalog of `size` people; each run of the benchmark adds one person to it.
+// The window over a catalog of `size` people, with the Speakers inspector open, and the actions timed in it.
 struct Window {
     Window(TimedApplication &application, int size)
         : application(application)
@@ -150,40 +163,189 @@ struct Window {
         if (!waitUntil([this] { return viewModel->peopleCatalog().people().size() >= size; }, 120000)
             || !waitForBackgroundWork(0, 120000))
             return false;
+        TranscriptWorkspace *workspace = window->findChild<TranscriptWorkspace *>();
         const QList<ArchivePersonFilter *> filters = window->findChildren<ArchivePersonFilter *>();
-        if (filters.isEmpty())
+        if (!workspace || filters.isEmpty())
             return false;
-        filters.first()->button()->click();
+        workspace->setActiveInspector(TranscriptInspector::speakers);
+        filter = filters.first();
+        filter->button()->click();
         runEventsFor(500);
-        return filters.first()->isPresented() && !viewModel->statusAlerts().errorMessage();
+        return filter->isPresented() && !viewModel->statusAlerts().errorMessage();
     }
 
-    // The longest hold of the window while one person is added and written; none when it failed.
-    std::optional<Hold> addPerson()
+    PeopleController &people() { return viewModel->peopleCatalog(); }
+
+    bool lists(const QUuid &id) const
     {
-        ++added;
-        const HoldTimer call;
-        const std::optional<Person> created = viewModel->peopleCatalog().createPerson(
-            QStringLiteral("Added Person %1").arg(added), QStringLiteral("Organization %1").arg(added % 997));
-        const Hold callHold = call.elapsed();
+        return std::ranges::any_of(viewModel->peopleCatalog().people(), [&](const Person &person) { return person.id == id; });
+    }
+
+    // The longest hold of the window while the action runs and until every write it caused is over and its
+    // outcome handled; none when the action failed or the window shows an error.
+    std::optional<Hold> held(const std::function<bool()> &action)
+    {
         application.longest = {};
+        const HoldTimer call;
+        const bool acted = action();
+        const Hold callHold = call.elapsed();
         QFuture<void> written = viewModel->transcriptSession().typedTextWritten();
-        if (!created || !waitUntil([&] { return written.isFinished(); }, 60000) || !waitForBackgroundWork(0, 60000))
+        if (!acted || !waitUntil([&] { return written.isFinished(); }, 60000) || !waitForBackgroundWork(0, 60000))
             return std::nullopt;
-        const bool listed = std::ranges::any_of(viewModel->peopleCatalog().people(),
-                                                [&](const Person &person) { return person.id == created->id; });
-        if (!listed || viewModel->statusAlerts().errorMessage())
+        // What the action left to draw and lay out.
+        runEventsFor(100);
+        if (viewModel->statusAlerts().errorMessage())
             return std::nullopt;
         return Hold::longer(callHold, application.longest);
     }
 
+    std::optional<Hold> addPerson()
+    {
+        const int number = static_cast<int>(added.size()) + 1;
+        return held([&] {
+            const std::optional<Person> created = people().createPerson(
+                QStringLiteral("Added Person %1").arg(number), QStringLiteral("Organization %1").arg(number % 997));
+            if (created)
+                added.append(*created);
+            return created.has_value();
+        });
+    }
+
+    std::optional<Hold> renamePerson()
+    {
+        const Person person = added.at(renamed++ % added.size());
+        const std::optional<Hold> hold = held([&] {
+            return people().updatePerson(person.id, QStringLiteral("Renamed Person %1").arg(renamed), person.organization);
+        });
+        return hold && lists(person.id) ? hold : std::nullopt;
+    }
+
+    // Merges the next two people added, keeping the first.
+    std::optional<Hold> mergePeople()
+    {
+        if (merged + 1 >= added.size())
+            return std::nullopt;
+        const QUuid kept = added.at(merged).id;
+        const QUuid mergedAway = added.at(merged + 1).id;
+        merged += 2;
+        const std::optional<Hold> hold = held([&] {
+            people().mergePeople(kept, mergedAway, kept);
+            return true;
+        });
+        return hold && lists(kept) && !lists(mergedAway) ? hold : std::nullopt;
+    }
+
+    // Opens the merge sheet for a person and its picker of the person to merge with, and closes both again.
+    std::optional<Hold> openMergeSheet()
+    {
+        PersonMergeSheet *sheet = nullptr;
+        const std::optional<Hold> opening = held([&] {
+            sheet = new PersonMergeSheet(people(), people().people().at(people().people().size() / 2), window.get());
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+            sheet->candidatePicker()->showPopup();
+            return true;
+        });
+        const bool offered = sheet && sheet->candidatePicker()->count() == people().people().size();
+        const std::optional<Hold> closing = held([&] {
+            sheet->candidatePicker()->hidePopup();
+            sheet->reject();
+            return true;
+        });
+        if (!opening || !closing || !offered)
+            return std::nullopt;
+        return Hold::longer(*opening, *closing);
+    }
+
+    // Types a name into the filter's find field, a key at a time, and clears it again: the longest key.
+    std::optional<Hold> findInFilter()
+    {
+        QLineEdit *find = filter->popover()->findChild<QLineEdit *>();
+        if (!find)
+            return std::nullopt;
+        std::optional<Hold> longest = Hold{};
+        const auto key = [&](const std::function<void()> &press) {
+            const std::optional<Hold> hold = held([&] {
+                press();
+                return true;
+            });
+            longest = hold && longest ? std::optional(Hold::longer(*longest, *hold)) : std::nullopt;
+        };
+        for (const QChar letter : QStringLiteral("ada 1"))
+            key([&] { QTest::keyClick(find, letter.toLatin1()); });
+        for (int left = find->text().size(); left > 0; --left)
+            key([&] { QTest::keyClick(find, Qt::Key_Backspace); });
+        return longest;
+    }
+
+    // Narrows the archive search to the next person added, and back to everyone.
+    std::optional<Hold> filterByPerson()
+    {
+        const Person person = added.at(filtered++ % added.size());
+        const std::optional<Hold> narrowed = held([&] {
+            viewModel->archiveSearch().updateArchiveSearchPersonID(person.id);
+            return true;
+        });
+        const std::optional<Hold> widened = held([&] {
+            viewModel->archiveSearch().updateArchiveSearchPersonID(std::nullopt);
+            return true;
+        });
+        if (!narrowed || !widened)
+            return std::nullopt;
+        return Hold::longer(*narrowed, *widened);
+    }
+
+    // Opens and closes the person menu of the first linked speaker in the Speakers inspector.
+    std::optional<Hold> openPersonMenu()
+    {
+        const QList<PersonAssignmentMenu *> menus = window->findChildren<PersonAssignmentMenu *>();
+        if (menus.isEmpty())
+            return std::nullopt;
+        QMenu *menu = menus.first()->menu();
+        const std::optional<Hold> opening = held([&] {
+            menu->popup(menus.first()->mapToGlobal(QPoint(0, menus.first()->height())));
+            return true;
+        });
+        const bool offered = menu->actions().size() > people().people().size();
+        const std::optional<Hold> closing = held([&] {
+            menu->hide();
+            return true;
+        });
+        if (!opening || !closing || !offered)
+            return std::nullopt;
+        return Hold::longer(*opening, *closing);
+    }
+
     TimedApplication &application;
     const int size;
-    int added = 0;
+    QList<Person> added;
+    qsizetype renamed = 0;
+    qsizetype merged = 0;
+    qsizetype filtered = 0;
     WorkspaceFixture fixture;
     LongUsedArchive archive;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel;
     std::unique_ptr<MainWindow> window;
+    ArchivePersonFilter *filter = nullptr;
+};
+
+// One kind of action, timed `times` times at each size; its goal holds only where `goal` is set.
+struct Action {
+    const char *name;
+    const char *what;
+    int times;
+    bool goal;
+    std::optional<Hold> (Window::*once)();
+};
+
+const Action actions[] = {
+    {"add_person", "new person", addedPerSize, true, &Window::addPerson},
+    {"rename_person", "renamed person", 10, true, &Window::renamePerson},
+    {"merge_people", "merge of two people", addedPerSize / 2, true, &Window::mergePeople},
+    {"open_merge_sheet", "opening of the merge sheet and its person picker", 5, true, &Window::openMergeSheet},
+    {"find_in_person_filter", "key typed into the person filter's find field", 2, true, &Window::findInFilter},
+    {"filter_by_person", "choice of a person to filter the archive by", 5, true, &Window::filterByPerson},
+    {"open_person_menu", "opening of a linked speaker's person menu", 1, false, &Window::openPersonMenu},
 };
 
 struct Holds {
@@ -192,14 +354,15 @@ struct Holds {
 };
 
 Window *g_window = nullptr;
+const Action *g_action = nullptr;
 Holds *g_holds = nullptr;
 
-void addPeople(benchmark::State &state)
+void timeAction(benchmark::State &state)
 {
     for (auto _ : state) {
-        const std::optional<Hold> hold = g_window->addPerson();
+        const std::optional<Hold> hold = (g_window->*g_action->once)();
         if (!hold) {
-            state.SkipWithError("a person was not added, listed or written");
+            state.SkipWithError("the action did not take, or the window showed an error");
             return;
         }
         g_holds->processor.milliseconds.push_back(hold->processorMilliseconds);
@@ -208,23 +371,22 @@ void addPeople(benchmark::State &state)
     }
 }
 
-std::optional<Holds> measure(TimedApplication &application, int size)
+std::optional<Holds> measure(Window &window, const Action &action)
 {
-    Window window(application, size);
-    if (!window.open())
-        return std::nullopt;
     Holds holds;
     g_window = &window;
+    g_action = &action;
     g_holds = &holds;
-    const std::string name = "add_person_to_" + std::to_string(size);
-    benchmark::RegisterBenchmark(name.c_str(), addPeople)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(addedPerSize);
+    const std::string name = std::string(action.name) + "_" + std::to_string(window.size);
+    benchmark::RegisterBenchmark(name.c_str(), timeAction)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(action.times);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     g_window = nullptr;
+    g_action = nullptr;
     g_holds = nullptr;
-    if (reporter.failed || holds.processor.milliseconds.size() != addedPerSize)
+    if (reporter.failed || holds.processor.milliseconds.size() != static_cast<size_t>(action.times))
         return std::nullopt;
     return holds;
 }
@@ -246,18 +408,32 @@ int main(int argc, char *argv[])
 
     const char *const goal = "<= 50 ms of the window thread's processor time at 100,000 people";
     double worstAtMeasured = 0;
+    bool missed = false;
     for (const int size : {10000, measuredSize}) {
-        const std::optional<Holds> holds = measure(application, size);
-        if (!holds)
-            return reportFailure("people_catalog", "a person could not be added", goal);
-        std::printf("%d people: longest hold of the window per new person %.1f ms of processor time (mean %.1f ms), "
-                    "%.1f ms on the wall clock (mean %.1f ms)\n",
-                    size, longest(holds->processor), holds->processor.mean(), longest(holds->wall), holds->wall.mean());
-        if (size == measuredSize)
-            worstAtMeasured = longest(holds->processor);
+        Window window(application, size);
+        if (!window.open())
+            return reportFailure("people_catalog", "the window could not be opened over the catalog", goal);
+        for (const Action &action : actions) {
+            const std::optional<Holds> holds = measure(window, action);
+            if (!holds)
+                return reportFailure("people_catalog", action.name, goal);
+            std::printf("%d people: longest hold of the window per %s %.1f ms of processor time (mean %.1f ms), "
+                        "%.1f ms on the wall clock (mean %.1f ms)\n",
+                        size, action.what, longest(holds->processor), holds->processor.mean(), longest(holds->wall),
+                        holds->wall.mean());
+            if (size != measuredSize)
+                continue;
+            const bool met = longest(holds->processor) <= goalMilliseconds;
+            std::printf("people_catalog %s: %.1f ms (goal: %s)%s\n", action.name, longest(holds->processor),
+                        action.goal ? goal : "none, reported only", action.goal && !met ? " MISSED" : "");
+            if (action.goal) {
+                worstAtMeasured = std::max(worstAtMeasured, longest(holds->processor));
+                missed = missed || !met;
+            }
+        }
     }
     benchmark::Shutdown();
     std::fflush(stdout);
     std::printf("people_catalog: %.1f ms (goal: %s)\n", worstAtMeasured, goal);
-    return worstAtMeasured <= goalMilliseconds ? 0 : 1;
+    return missed ? 1 : 0;
 }

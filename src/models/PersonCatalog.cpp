@@ -25,14 +25,32 @@ int compareIgnoringCase(const QString &left, const QString &right)
     }();
     if (const int order = collator.compare(left, right); order != 0)
         return order;
-    const QString foldedLeft = left.normalized(QString::NormalizationForm_C).toCaseFolded();
-    const QString foldedRight = right.normalized(QString::NormalizationForm_C).toCaseFolded();
-    return QString::compare(foldedLeft, foldedRight, Qt::CaseSensitive);
+    return QString::compare(PersonIdentityIndex::folded(left), PersonIdentityIndex::folded(right), Qt::CaseSensitive);
 }
 
 std::unexpected<Error> failure(PersonStoreError error)
 {
     return std::unexpected(Error::from(error));
+}
+
+// Follows the merges from the id, each id standing for the first record of it that `firstRecord` finds. Every step
+// visits a new id or ends, so a chain is never longer than the catalog.
+template <typename FirstRecord>
+PersonReferenceResolution resolveThrough(const QUuid &id, const FirstRecord &firstRecord)
+{
+    QSet<QUuid> visited;
+    QUuid current = id;
+    while (true) {
+        const Person *person = firstRecord(current);
+        if (!person)
+            return PersonReferenceResolution::missing(current);
+        if (visited.contains(current))
+            return PersonReferenceResolution::cycle(current);
+        visited.insert(current);
+        if (!person->mergedIntoID)
+            return PersonReferenceResolution::resolved(*person);
+        current = *person->mergedIntoID;
+    }
 }
 
 } // namespace
@@ -127,21 +145,10 @@ QHash<QUuid, qsizetype> PersonCatalog::recordPositions() const
 
 PersonReferenceResolution PersonCatalog::resolution(const QUuid &id, const QHash<QUuid, qsizetype> &positions) const
 {
-    // Every step visits a new id or ends, so a chain is never longer than the catalog.
-    QSet<QUuid> visited;
-    QUuid current = id;
-    while (true) {
+    return resolveThrough(id, [&](const QUuid &current) {
         const auto found = positions.constFind(current);
-        if (found == positions.cend())
-            return PersonReferenceResolution::missing(current);
-        if (visited.contains(current))
-            return PersonReferenceResolution::cycle(current);
-        visited.insert(current);
-        const Person &person = people.at(*found);
-        if (!person.mergedIntoID)
-            return PersonReferenceResolution::resolved(person);
-        current = *person.mergedIntoID;
-    }
+        return found == positions.cend() ? nullptr : &people.at(*found);
+    });
 }
 
 PersonReferenceResolution PersonCatalog::resolution(const QUuid &id) const
@@ -215,9 +222,10 @@ VoidResult PersonCatalog::checkMergeChoice(const QUuid &first, const QUuid &seco
     return {};
 }
 
-bool PersonCatalog::identityTaken(const Entry &entry, const std::optional<QUuid> &except) const
+bool PersonCatalog::identityTaken(const Entry &entry, const std::optional<QUuid> &except,
+                                  const PersonIdentityIndex *identities) const
 {
-    return std::ranges::any_of(people, [&](const Person &person) {
+    const auto taken = [&](const Person &person) {
         if (!person.isActive() || person.id == except)
             return false;
         if (compareIgnoringCase(person.name, entry.name) != 0)
@@ -225,16 +233,20 @@ bool PersonCatalog::identityTaken(const Entry &entry, const std::optional<QUuid>
         if (person.organization.has_value() != entry.organization.has_value())
             return false;
         return !entry.organization || compareIgnoringCase(*person.organization, *entry.organization) == 0;
-    });
+    };
+    if (!identities)
+        return std::ranges::any_of(people, taken);
+    return std::ranges::any_of(identities->candidates(entry.name, entry.organization),
+                               [&](qsizetype position) { return taken(people.at(position)); });
 }
 
 Result<Person> PersonCatalog::create(const QUuid &id, const QString &name, const std::optional<QString> &organization,
-                                     const QDateTime &now)
+                                     const QDateTime &now, const PersonIdentityIndex *identities)
 {
     const Result<Entry> checked = entry(name, organization);
     if (!checked)
         return std::unexpected(checked.error());
-    if (identityTaken(*checked, std::nullopt))
+    if (identityTaken(*checked, std::nullopt, identities))
         return failure(PersonStoreError::duplicateIdentity);
     const Person person{
         .id = id,
@@ -249,7 +261,7 @@ Result<Person> PersonCatalog::create(const QUuid &id, const QString &name, const
 }
 
 Result<Person> PersonCatalog::update(const QUuid &id, const QString &name, const std::optional<QString> &organization,
-                                     const QDateTime &now)
+                                     const QDateTime &now, const PersonIdentityIndex *identities)
 {
     const Result<Entry> checked = entry(name, organization);
     if (!checked)
@@ -259,7 +271,7 @@ Result<Person> PersonCatalog::update(const QUuid &id, const QString &name, const
     });
     if (found == people.end())
         return failure(PersonStoreError::personNotFound);
-    if (identityTaken(*checked, id))
+    if (identityTaken(*checked, id, identities))
         return failure(PersonStoreError::duplicateIdentity);
     found->name = checked->name;
     found->organization = checked->organization;
@@ -285,7 +297,12 @@ VoidResult PersonCatalog::merge(const QUuid &first, const QUuid &second, const Q
     const Person before = mergedAway;
     mergedAway.mergedIntoID = keeping;
     mergedAway.updatedAt = now;
-    if (resolution(keeping).kind != PersonReferenceResolution::Kind::resolved) {
+    // The kept id resolves in a step or two, each looked up where it is rather than placing every record first.
+    const auto firstRecord = [records = &std::as_const(people)](const QUuid &id) {
+        const auto found = std::ranges::find(*records, id, &Person::id);
+        return found == records->end() ? nullptr : &*found;
+    };
+    if (resolveThrough(keeping, firstRecord).kind != PersonReferenceResolution::Kind::resolved) {
         mergedAway = before;
         return failure(PersonStoreError::mergeCycle);
     }

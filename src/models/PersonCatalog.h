@@ -3,6 +3,7 @@
 #include "models/Error.h"
 #include "models/JsonReader.h"
 #include "models/Person.h"
+#include "models/PersonIdentityIndex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -76,12 +77,13 @@ struct PersonCatalog {
     // Refuses a merge of a person with itself and a kept id that is neither of the two.
     static VoidResult checkMergeChoice(const QUuid &first, const QUuid &second, const QUuid &keeping);
 
-    // Adds an active person with the id given, created and updated `now`.
+    // Adds an active person with the id given, created and updated `now`. A catalog held for long passes where
+    // its identities are, so that the duplicate rule need not compare every name.
     Result<Person> create(const QUuid &id, const QString &name, const std::optional<QString> &organization,
-                          const QDateTime &now);
+                          const QDateTime &now, const PersonIdentityIndex *identities = nullptr);
     // An absent organization clears the person's organization.
     Result<Person> update(const QUuid &id, const QString &name, const std::optional<QString> &organization,
-                          const QDateTime &now);
+                          const QDateTime &now, const PersonIdentityIndex *identities = nullptr);
     // The one not kept of two active people points at the kept one from now on, which itself stays exactly as it
     // was. A merge after which the kept id would not resolve (possible only in a hand-edited file) changes
     // nothing.
@@ -95,5 +97,6 @@ private:
     QList<Person> activeMatches(const QString &normalizedQuery) const;
     // Whether an active person other than `except` has this identity: the same name and the same organization
     // (or none for both), letter case ignored.
-    bool identityTaken(const Entry &entry, const std::optional<QUuid> &except) const;
+    bool identityTaken(const Entry &entry, const std::optional<QUuid> &except,
+                       const PersonIdentityIndex *identities) const;
 };

@@ -2,11 +2,42 @@
 
 #include <algorithm>
 
+namespace {
+
+QString findTextOf(const Person &person)
+{
+    return person.searchableText().normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
 PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
     : m_catalog(std::move(catalog))
     , m_activePeople(m_catalog.activePeople(QString()))
     , m_positions(m_catalog.recordPositions())
+    , m_identities(m_catalog.people)
 {
+    for (qsizetype position = 0; position < m_catalog.people.size(); ++position) {
+        const QUuid &id = m_catalog.people.at(position).id;
+        if (m_positions.value(id) != position)
+            m_laterPositions.insert(id, position);
+    }
+    m_findTexts.reserve(m_activePeople.size());
+    for (const Person &person : std::as_const(m_activePeople))
+        m_findTexts.insert(person.id, findTextOf(person));
+}
+
+QList<Person> PersonCatalogListing::activePeopleFinding(const QString &query) const
+{
+    const QString needle = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
+    if (needle.isEmpty())
+        return m_activePeople;
+    QList<Person> found;
+    for (const Person &person : m_activePeople) {
+        if (m_findTexts.value(person.id).contains(needle))
+            found.append(person);
+    }
+    return found;
 }
 
 PersonReferenceResolution PersonCatalogListing::resolution(const QUuid &id) const
@@ -47,17 +78,38 @@ QList<Person> PersonCatalogListing::listedRecordsOf(const QList<QUuid> &ids) con
     return listed;
 }
 
+QList<PersonCatalogListing::PositionedRecord> PersonCatalogListing::recordsOf(const QList<QUuid> &ids) const
+{
+    QList<PositionedRecord> records;
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        const QUuid &id = ids.at(index);
+        const qsizetype first = m_positions.value(id, -1);
+        if (first < 0 || ids.indexOf(id) != index)
+            continue;
+        records.append({first, m_catalog.people.at(first)});
+        for (auto later = m_laterPositions.constFind(id); later != m_laterPositions.cend() && later.key() == id; ++later)
+            records.append({later.value(), m_catalog.people.at(later.value())});
+    }
+    return records;
+}
+
 void PersonCatalogListing::follow(const QList<QUuid> &named, const QList<Person> &listedBefore,
-                                  qsizetype recordsBefore)
+                                  const QList<PositionedRecord> &namedBefore, qsizetype recordsBefore)
 {
     const QList<Person> &records = std::as_const(m_catalog).people;
+    for (const PositionedRecord &before : namedBefore)
+        m_identities.replace(before.position, &before.record, records.at(before.position));
     // An appended record is listed only as the first of its id.
     QList<QUuid> relisting = named;
     for (qsizetype position = recordsBefore; position < records.size(); ++position) {
-        if (m_positions.contains(records.at(position).id))
+        const Person &appended = records.at(position);
+        m_identities.replace(position, nullptr, appended);
+        if (m_positions.contains(appended.id)) {
+            m_laterPositions.insert(appended.id, position);
             continue;
-        m_positions.insert(records.at(position).id, position);
-        relisting.append(records.at(position).id);
+        }
+        m_positions.insert(appended.id, position);
+        relisting.append(appended.id);
     }
     QList<Person> listedAfter = listedRecordsOf(relisting);
     // A person named but left as it was keeps its place.
@@ -68,6 +120,10 @@ void PersonCatalogListing::follow(const QList<QUuid> &named, const QList<Person>
         else
             leaving.append(before);
     }
+    for (const Person &left : std::as_const(leaving))
+        m_findTexts.remove(left.id);
+    for (const Person &joining : std::as_const(listedAfter))
+        m_findTexts.insert(joining.id, findTextOf(joining));
     m_activePeople = relisted(m_activePeople, leaving, std::move(listedAfter));
 }
 

@@ -2,20 +2,22 @@
 
 #include "models/Person.h"
 #include "models/PersonCatalog.h"
+#include "models/PersonIdentityIndex.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMultiHash>
 #include <QString>
 #include <QUuid>
 
 #include <type_traits>
 
-// A catalog with what a window asks of it at every turn worked out once: its active people in person order, and
-// where each id's record is. Listing a whole catalog sorts every active person by name, which takes long for a
-// large catalog and belongs on a worker; a change made in the window names the people it may alter, and the
-// listing follows it for those alone, so that a catalog of a hundred thousand people is neither sorted nor copied
-// whole but for its list of active people.
+// A catalog with what a window asks of it at every turn worked out once: its active people in person order, where
+// each id's record is, and where each identity is. Listing a whole catalog sorts every active person by name, which
+// takes long for a large catalog and belongs on a worker; a change made in the window names the people it may alter,
+// and the listing follows it for those alone, so that a catalog of a hundred thousand people is neither sorted,
+// compared name by name nor copied whole but for its list of active people.
 class PersonCatalogListing {
 public:
     PersonCatalogListing() = default;
@@ -25,29 +27,42 @@ public:
     // As the catalog lists them for an empty query.
     const QList<Person> &activePeople() const { return m_activePeople; }
     PersonReferenceResolution resolution(const QUuid &id) const;
+    // The people listed whose searchable text, composed canonically, holds the query trimmed, lower-cased and so
+    // composed, in person order; all of them for a query that trims to nothing. A find field asks at every key, so
+    // the texts are worked out with the listing, on the worker that reads the catalog.
+    QList<Person> activePeopleFinding(const QString &query) const;
     // As the catalog ranks them, from the people already in order.
     QList<PersonRankingSection> rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs, const QString &query) const;
 
-    // Makes the change on the catalog held here and lists anew the people of the ids named and those the change
-    // appends; the change's own outcome. The change may alter no other record, and must leave the catalog as it
-    // was when it refuses, as the catalog's own changes do.
+    // Makes the change on the catalog held here, with where its identities are for the catalog's own checks, and
+    // lists anew the people of the ids named and those the change appends; the change's own outcome. The change may
+    // alter no other record, and must leave the catalog as it was when it refuses, as the catalog's own changes do.
     template <typename Change>
-    auto change(const Change &change, const QList<QUuid> &named) -> std::invoke_result_t<const Change &, PersonCatalog &>
+    auto change(const Change &change, const QList<QUuid> &named)
+        -> std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>
     {
         const QList<Person> listedBefore = listedRecordsOf(named);
+        const QList<PositionedRecord> namedBefore = recordsOf(named);
         const qsizetype recordsBefore = m_catalog.people.size();
-        auto outcome = change(m_catalog);
+        auto outcome = change(m_catalog, &std::as_const(m_identities));
         if (outcome)
-            follow(named, listedBefore, recordsBefore);
+            follow(named, listedBefore, namedBefore, recordsBefore);
         return outcome;
     }
 
 private:
+    struct PositionedRecord {
+        qsizetype position;
+        Person record;
+    };
+    // Every record of the ids, listed or not: in a catalog edited by hand an id may have more than one.
+    QList<PositionedRecord> recordsOf(const QList<QUuid> &ids) const;
     // Whether the record at `position` is the one listed for its id, and active.
     bool lists(const Person &record, qsizetype position) const;
     // The records listed now for the ids.
     QList<Person> listedRecordsOf(const QList<QUuid> &ids) const;
-    void follow(const QList<QUuid> &named, const QList<Person> &listedBefore, qsizetype recordsBefore);
+    void follow(const QList<QUuid> &named, const QList<Person> &listedBefore,
+                const QList<PositionedRecord> &namedBefore, qsizetype recordsBefore);
     // The people listed, in person order, once the leaving ones left and the joining ones joined: copied once, in
     // one pass, however many there are.
     static QList<Person> relisted(const QList<Person> &listed, const QList<Person> &leaving, QList<Person> joining);
@@ -55,4 +70,9 @@ private:
     PersonCatalog m_catalog;
     QList<Person> m_activePeople;
     QHash<QUuid, qsizetype> m_positions;
+    // The records of an id after its first, which only an edit by hand leaves.
+    QMultiHash<QUuid, qsizetype> m_laterPositions;
+    PersonIdentityIndex m_identities;
+    // The searchable text of each person listed, composed canonically.
+    QHash<QUuid, QString> m_findTexts;
 };

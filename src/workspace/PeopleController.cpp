@@ -63,9 +63,9 @@ QDateTime PeopleController::storedTime() const
 template <typename Change>
 auto PeopleController::changeCatalog(const Change &change, const QList<QUuid> &named,
                                      const std::function<void()> &beforeShown)
-    -> std::invoke_result_t<const Change &, PersonCatalog &>
+    -> std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>
 {
-    using Outcome = std::invoke_result_t<const Change &, PersonCatalog &>;
+    using Outcome = std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>;
     if (m_unreadable) {
         // A repaired file is found by the next try.
         m_statusAlerts.setErrorMessage(m_unreadable->message);
@@ -81,8 +81,9 @@ auto PeopleController::changeCatalog(const Change &change, const QList<QUuid> &n
     if (beforeShown)
         beforeShown();
     showPeople();
+    // The file is read anew for the write, with no index of its identities to go by.
     saveChange([change](PersonCatalog &catalog) -> VoidResult {
-        if (const Outcome again = change(catalog); !again)
+        if (const Outcome again = change(catalog, nullptr); !again)
             return std::unexpected(again.error());
         return {};
     });
@@ -94,7 +95,10 @@ std::optional<Person> PeopleController::createPerson(const QString &name, const 
     const QUuid id = QUuid::createUuid();
     const QDateTime now = storedTime();
     const Result<Person> created = changeCatalog(
-        [=](PersonCatalog &catalog) { return catalog.create(id, name, organization, now); }, {id});
+        [=](PersonCatalog &catalog, const PersonIdentityIndex *identities) {
+            return catalog.create(id, name, organization, now, identities);
+        },
+        {id});
     return created ? std::optional(*created) : std::nullopt;
 }
 
@@ -103,7 +107,10 @@ bool PeopleController::updatePerson(const QUuid &personID, const QString &name,
 {
     const QDateTime now = storedTime();
     const Result<Person> updated = changeCatalog(
-        [=](PersonCatalog &catalog) { return catalog.update(personID, name, organization, now); }, {personID});
+        [=](PersonCatalog &catalog, const PersonIdentityIndex *identities) {
+            return catalog.update(personID, name, organization, now, identities);
+        },
+        {personID});
     if (!updated)
         return false;
     // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
@@ -120,7 +127,8 @@ void PeopleController::mergePeople(const QUuid &first, const QUuid &second, cons
     }
     const QDateTime now = storedTime();
     const VoidResult merged = changeCatalog(
-        [=](PersonCatalog &catalog) { return catalog.merge(first, second, keeping, now); }, {first, second},
+        [=](PersonCatalog &catalog, const PersonIdentityIndex *) { return catalog.merge(first, second, keeping, now); },
+        {first, second},
         // Before the list changes, so that whoever followed the person not kept can move to the kept one instead
         // of finding it gone.
         [&] { emit peopleMerged(first, second, keeping); });
@@ -212,10 +220,7 @@ void PeopleController::showUnreadable()
     releaseInBackground(std::exchange(m_listing, {}));
     m_resolutions.clear();
     // Linked speakers show as missing now, even when nobody was listed before.
-    if (m_people.get().isEmpty())
-        emit peopleChanged();
-    else
-        m_people.set({});
+    emit peopleChanged();
 }
 
 void PeopleController::showListing(PersonCatalogListing listing)
@@ -233,11 +238,9 @@ void PeopleController::showListing(PersonCatalogListing listing)
 void PeopleController::showPeople()
 {
     m_resolutions.clear();
-    // Links to people merged away resolve anew even when the active list stays as it was.
-    if (m_listing.activePeople() == m_people.get())
-        emit peopleChanged();
-    else
-        m_people.set(m_listing.activePeople());
+    // Told even when the active list stays as it was, since links to people merged away resolve anew; and never
+    // compared with the list shown before, which for a hundred thousand people takes longer than the change.
+    emit peopleChanged();
 }
 
 std::optional<Person> PeopleController::personAssigned(const QString &speakerLabel) const

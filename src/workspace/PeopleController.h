@@ -4,7 +4,6 @@
 #include "models/PersonCatalogListing.h"
 #include "models/TranscriptDocument.h"
 #include "services/PersonStore.h"
-#include "workspace/Observed.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -46,7 +45,11 @@ public:
                      TranscriptSessionController &session, StatusAlertsController &statusAlerts,
                      std::function<QDateTime()> now, QObject *parent = nullptr);
 
-    const QList<Person> &people() const { return m_people.get(); }
+    // The active people in person order; none while the catalog cannot be read.
+    const QList<Person> &people() const { return m_listing.activePeople(); }
+    // The people whose name or organization holds the find text, trimmed, letter case and composition of accents
+    // ignored, as one piece; everyone when it trims to nothing.
+    QList<Person> peopleFinding(const QString &findText) const { return m_listing.activePeopleFinding(findText); }
 
     // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
     // cycle) or the catalog cannot be read.
@@ -104,7 +107,7 @@ private:
     // reads it again). The change's own outcome.
     template <typename Change>
     auto changeCatalog(const Change &change, const QList<QUuid> &named, const std::function<void()> &beforeShown = {})
-        -> std::invoke_result_t<const Change &, PersonCatalog &>;
+        -> std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>;
     // Writes a change made here to the file.
     void saveChange(PersonStore::Change change);
     // Takes the catalog as the file holds it, unless a change made here is still to be written.
@@ -120,7 +123,6 @@ private:
     StatusAlertsController &m_statusAlerts;
     std::function<QDateTime()> m_now;
 
-    Observed<PeopleController, QList<Person>> m_people{this, &PeopleController::peopleChanged};
     PersonCatalogListing m_listing;
     // Why the catalog could not be read, while it cannot.
     std::optional<Error> m_unreadable;

@@ -136,6 +136,24 @@ TEST_F(PersonMergeSheetTest, CandidatesAreTheOtherActivePeopleAndTheKeepChoiceAp
     EXPECT_FALSE(sheet.summary()->isVisibleTo(&sheet));
 }
 
+// The candidates change in place as the catalog changes while the sheet is open: the one chosen stays chosen, under
+// its new label.
+TEST_F(PersonMergeSheetTest, TheCandidatesFollowTheCatalogAndTheChoiceStays)
+{
+    choose(*sheet.candidatePicker(), QStringLiteral("Cy — Acme"));
+    createPerson(QStringLiteral("Abe"));
+    ASSERT_TRUE(controllers().peopleCatalog().updatePerson(ben.id, QStringLiteral("Zed"), std::nullopt));
+    ASSERT_TRUE(controllers().peopleCatalog().updatePerson(cy.id, QStringLiteral("Cyd"), QStringLiteral("Acme")));
+    ASSERT_TRUE(controllers().peopleCatalog().updatePerson(ana.id, QStringLiteral("Anna"), QStringLiteral("Acme")));
+
+    EXPECT_EQ(entries(*sheet.candidatePicker()),
+              (QStringList{QStringLiteral("Choose another Person"), QStringLiteral("Abe"), QStringLiteral("Zed"),
+                           QStringLiteral("Cyd — Acme")}));
+    EXPECT_EQ(sheet.candidatePicker()->currentText(), QStringLiteral("Cyd — Acme"));
+    EXPECT_TRUE(sheet.reviewButton()->isEnabled());
+    EXPECT_EQ(entries(*sheet.survivorPicker()), (QStringList{QStringLiteral("Ana — Acme"), QStringLiteral("Cyd — Acme")}));
+}
+
 TEST_F(PersonMergeSheetTest, TheConfirmationNamesBothAndMergesKeepingTheChosenPerson)
 {
     window.show();

@@ -1,7 +1,7 @@
 #include "views/archive/ArchivePersonFilter.h"
 
-#include "views/archive/ArchivePersonFilterModel.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonChoiceModel.h"
 #include "views/widgets/PersonLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
@@ -75,19 +75,6 @@ bool ArchivePersonFilter::isPresented() const
     return m_popover->isVisible();
 }
 
-QList<Person> ArchivePersonFilter::filteredPeople(const QList<Person> &people, const QString &query)
-{
-    const QString needle = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
-    if (needle.isEmpty())
-        return people;
-    QList<Person> matching;
-    for (const Person &person : people) {
-        if (person.searchableText().normalized(QString::NormalizationForm_C).contains(needle))
-            matching.append(person);
-    }
-    return matching;
-}
-
 void ArchivePersonFilter::buildPopover()
 {
     // A click outside closes the popover and goes no further, so a click on the button closes it too.
@@ -109,7 +96,7 @@ void ArchivePersonFilter::buildPopover()
     column->addWidget(m_find);
 
     m_rows = new QListView;
-    m_rowsModel = new ArchivePersonFilterModel(m_rows);
+    m_rowsModel = new PersonChoiceModel(QStringLiteral("All People"), m_rows);
     m_rows->setModel(m_rowsModel);
     m_rows->setItemDelegate(new FilterRowDelegate(m_rows));
     m_rows->setFrameShape(QFrame::NoFrame);
@@ -147,7 +134,7 @@ void ArchivePersonFilter::togglePopover()
 
 void ArchivePersonFilter::choose(const QModelIndex &row)
 {
-    const QVariant id = row.data(ArchivePersonFilterModel::personIDRole);
+    const QVariant id = row.data(PersonChoiceModel::personIDRole);
     // The search runs again before the popover closes.
     m_search.updateArchiveSearchPersonID(id.isNull() ? std::nullopt : std::optional<QUuid>(id.toUuid()));
     m_popover->hide();
@@ -167,7 +154,7 @@ void ArchivePersonFilter::showFilter()
 
 void ArchivePersonFilter::showRows()
 {
-    const QList<Person> people = filteredPeople(m_people.people(), m_find->text());
+    const QList<Person> people = m_people.peopleFinding(m_find->text());
     m_rowsModel->setPeople(people);
     m_rowsModel->setChosen(m_search.archiveSearchPersonID(),
                            SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette())));

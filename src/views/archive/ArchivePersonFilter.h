@@ -1,8 +1,5 @@
 #pragma once
 
-#include "models/Person.h"
-
-#include <QList>
 #include <QWidget>
 
 class QFrame;
@@ -10,9 +7,9 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
-class ArchivePersonFilterModel;
 class ArchiveSearchController;
 class PeopleController;
+class PersonChoiceModel;
 class QPushButton;
 
 // Narrows the archive search to the transcripts of one person: a button that names the current filter and
@@ -29,10 +26,6 @@ public:
     QPushButton *button() const { return m_button; }
     QFrame *popover() const { return m_popover; }
 
-    // The people whose searchable text holds the find text, trimmed and lower-cased, as one piece (a
-    // precomposed accented letter matching its decomposed form); everyone when the find text trims to nothing.
-    static QList<Person> filteredPeople(const QList<Person> &people, const QString &query);
-
 private:
     void buildPopover();
     void togglePopover();
@@ -46,6 +39,6 @@ private:
     QFrame *m_popover;
     QLineEdit *m_find = nullptr;
     QListView *m_rows = nullptr;
-    ArchivePersonFilterModel *m_rowsModel = nullptr;
+    PersonChoiceModel *m_rowsModel = nullptr;
     QLabel *m_noMatch = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "views/widgets/PersonMergeSheet.h"
 
 #include "views/widgets/Alert.h"
+#include "views/widgets/LongListPickerStyle.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonChoiceModel.h"
 #include "views/widgets/PersonLabel.h"
 #include "views/widgets/SheetColumn.h"
 #include "views/widgets/Style.h"
@@ -11,12 +13,14 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 PersonMergeSheet::PersonMergeSheet(PeopleController &people, const Person &initialPerson,
                                    QWidget *parent)
@@ -25,6 +29,7 @@ PersonMergeSheet::PersonMergeSheet(PeopleController &people, const Person &initi
     , m_initialPerson(initialPerson)
     , m_survivorID(initialPerson.id)
     , m_candidates(new QComboBox(this))
+    , m_candidateRows(new PersonChoiceModel(QStringLiteral("Choose another Person"), m_candidates))
     , m_survivorTitle(new QLabel(QStringLiteral("Person to keep"), this))
     , m_survivors(new QComboBox(this))
     , m_summary(new QLabel(this))
@@ -34,6 +39,14 @@ PersonMergeSheet::PersonMergeSheet(PeopleController &people, const Person &initi
                                                          "keep. The other Person will no longer be selectable."),
                                           470);
 
+    m_candidates->setModel(m_candidateRows);
+    // Sized by its longest entry, or opened as a menu, the picker would measure the label of every person in the
+    // catalog.
+    m_candidates->setStyle(LongListPickerStyle::instance());
+    m_candidates->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_candidates->setMinimumContentsLength(24);
+    if (auto *list = qobject_cast<QListView *>(m_candidates->view()))
+        list->setUniformItemSizes(true);
     m_candidates->setAccessibleName(QStringLiteral("Merge with"));
     m_survivors->setAccessibleName(QStringLiteral("Person to keep"));
     connect(m_candidates, &QComboBox::activated, this, &PersonMergeSheet::chooseCandidate);
@@ -105,13 +118,12 @@ void PersonMergeSheet::refresh()
 {
     {
         const QSignalBlocker blocker(m_candidates);
-        m_candidates->clear();
-        m_candidates->addItem(QStringLiteral("Choose another Person"));
-        for (const Person &person : m_people.people()) {
-            if (person.id != m_initialPerson.id)
-                m_candidates->addItem(personLabel(person), person.id);
-        }
-        m_candidates->setCurrentIndex(m_otherPersonID ? std::max(0, m_candidates->findData(*m_otherPersonID)) : 0);
+        QList<Person> candidates;
+        candidates.reserve(m_people.people().size());
+        std::ranges::copy_if(m_people.people(), std::back_inserter(candidates),
+                             [&](const Person &person) { return person.id != m_initialPerson.id; });
+        m_candidateRows->setPeople(std::move(candidates));
+        m_candidates->setCurrentIndex(std::max(0, m_candidateRows->rowOf(m_otherPersonID)));
     }
 
     const std::optional<Person> other = otherPerson();

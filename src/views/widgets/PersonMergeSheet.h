@@ -13,10 +13,13 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class PeopleController;
+class PersonChoiceModel;
 
 // Merges the person the sheet was opened for with another active person into one identity for the whole
 // archive, after a confirmation. The sheet keeps only the two choices; the people listed follow the
-// catalog while it is open, so a candidate merged away elsewhere in the meantime can no longer be confirmed.
+// catalog while it is open, so a candidate merged away elsewhere in the meantime can no longer be confirmed. The
+// candidates are a model's rows, changed in place as the catalog changes: a catalog of a hundred thousand people
+// would hold the window for seconds were they added to the picker one by one.
 class PersonMergeSheet final : public QDialog {
     Q_OBJECT
 
@@ -46,6 +49,7 @@ private:
     QUuid m_survivorID;
 
     QComboBox *m_candidates;
+    PersonChoiceModel *m_candidateRows;
     QLabel *m_survivorTitle;
     QComboBox *m_survivors;
     QLabel *m_summary;

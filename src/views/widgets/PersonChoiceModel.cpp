@@ -1,4 +1,4 @@
-#include "views/archive/ArchivePersonFilterModel.h"
+#include "views/widgets/PersonChoiceModel.h"
 
 #include "views/widgets/PersonLabel.h"
 
@@ -14,12 +14,13 @@ bool showsAlike(const Person &first, const Person &second)
 
 } // namespace
 
-ArchivePersonFilterModel::ArchivePersonFilterModel(QObject *parent)
+PersonChoiceModel::PersonChoiceModel(QString noneTitle, QObject *parent)
     : QAbstractListModel(parent)
+    , m_noneTitle(std::move(noneTitle))
 {
 }
 
-void ArchivePersonFilterModel::setPeople(QList<Person> people)
+void PersonChoiceModel::setPeople(QList<Person> people)
 {
     const qsizetype before = m_people.size();
     const qsizetype after = people.size();
@@ -49,7 +50,7 @@ void ArchivePersonFilterModel::setPeople(QList<Person> people)
         emit dataChanged(index(row(head)), index(row(head + changed - 1)));
 }
 
-void ArchivePersonFilterModel::setChosen(const std::optional<QUuid> &personID, const QIcon &mark)
+void PersonChoiceModel::setChosen(const std::optional<QUuid> &personID, const QIcon &mark)
 {
     const int previous = rowOf(m_chosen);
     m_chosen = personID;
@@ -59,7 +60,7 @@ void ArchivePersonFilterModel::setChosen(const std::optional<QUuid> &personID, c
         updateMark(chosen);
 }
 
-int ArchivePersonFilterModel::rowOf(const std::optional<QUuid> &personID) const
+int PersonChoiceModel::rowOf(const std::optional<QUuid> &personID) const
 {
     if (!personID)
         return 0;
@@ -67,18 +68,18 @@ int ArchivePersonFilterModel::rowOf(const std::optional<QUuid> &personID) const
     return listed == m_people.end() ? -1 : static_cast<int>(listed - m_people.begin()) + 1;
 }
 
-void ArchivePersonFilterModel::updateMark(int row)
+void PersonChoiceModel::updateMark(int row)
 {
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row), index(row), {Qt::DecorationRole});
 }
 
-int ArchivePersonFilterModel::rowCount(const QModelIndex &parent) const
+int PersonChoiceModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_people.size()) + 1;
 }
 
-QVariant ArchivePersonFilterModel::data(const QModelIndex &index, int role) const
+QVariant PersonChoiceModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -86,7 +87,7 @@ QVariant ArchivePersonFilterModel::data(const QModelIndex &index, int role) cons
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return person ? personLabel(*person) : QStringLiteral("All People");
+        return person ? personLabel(*person) : m_noneTitle;
     case personIDRole:
         return person ? QVariant(person->id) : QVariant();
     case Qt::DecorationRole: {
