@@ -60,12 +60,11 @@ Result<TranscriptJsonText> readTranscriptJsonText(const QString &path)
 // `IndexedTranscript::searchText` of the document, lower-cased a piece at a time. Each piece starts or ends at
 // a line break, which neither the case mapping nor the composition reaches across, so the pieces together are
 // that text; a long transcript's body is never held whole, nor its search text.
-void forEachSearchTextPiece(const TranscriptJsonText &text, const std::function<void(QStringView lowered)> &take)
+void forEachSearchTextPiece(const TranscriptDocument &document, const std::function<std::optional<QString>()> &bodyPieces,
+                            const std::function<void(QStringView lowered)> &take)
 {
-    const TranscriptDocument &document = text.withoutBody();
     take(searchLowercased(document.title + QLatin1Char('\n') + document.recordingFolderPath + QLatin1Char('\n')));
-    const auto pieces = text.bodyPieces();
-    for (std::optional<QString> piece = pieces(); piece; piece = pieces())
+    for (std::optional<QString> piece = bodyPieces(); piece; piece = bodyPieces())
         take(searchLowercased(*piece));
     QStringList artifactTexts;
     artifactTexts.reserve(document.sourceArtifacts.size());
@@ -77,7 +76,7 @@ void forEachSearchTextPiece(const TranscriptJsonText &text, const std::function<
 std::vector<SearchGram> searchGramsOf(const TranscriptJsonText &text)
 {
     SearchGramCollector grams;
-    forEachSearchTextPiece(text, [&grams](QStringView lowered) { grams.add(lowered); });
+    forEachSearchTextPiece(text.withoutBody(), text.bodyPieces(), [&grams](QStringView lowered) { grams.add(lowered); });
     return grams.grams();
 }
 
@@ -87,7 +86,7 @@ VoidResult writeEntryJson(const TranscriptJsonText &text, const QString &sourceU
 {
     // As the JSON writer writes the entry: keys in order, strings escaped as it escapes them.
     VoidResult done = write("{\"normalizedSearchText\":\"");
-    forEachSearchTextPiece(text, [&](QStringView lowered) {
+    forEachSearchTextPiece(text.withoutBody(), text.bodyPieces(), [&](QStringView lowered) {
         if (!done)
             return;
         const QByteArray escaped = JsonStringMember::encode(lowered);
@@ -326,13 +325,16 @@ bool IndexedTranscript::operator==(const IndexedTranscript &other) const
 
 QString IndexedTranscript::searchText(const TranscriptDocument &transcript)
 {
-    QStringList artifactTexts;
-    artifactTexts.reserve(transcript.sourceArtifacts.size());
-    for (const SourceArtifact &artifact : transcript.sourceArtifacts)
-        artifactTexts.append(artifact.searchableText());
-    const QString text = transcript.title + QLatin1Char('\n') + transcript.recordingFolderPath + QLatin1Char('\n')
-        + transcript.body + QLatin1Char('\n') + artifactTexts.join(QLatin1Char('\n'));
-    return searchLowercased(text);
+    QString text;
+    forEachSearchTextPiece(
+        transcript,
+        [&transcript, given = false]() mutable -> std::optional<QString> {
+            if (std::exchange(given, true))
+                return std::nullopt;
+            return transcript.body;
+        },
+        [&text](QStringView lowered) { text += lowered; });
+    return text;
 }
 
 std::optional<ContentProducer> IndexedTranscript::storedJson() const
