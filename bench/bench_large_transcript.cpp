@@ -1,24 +1,40 @@
-// Opening very long transcripts in the window: a 20 MB and a 200 MB transcript, each the saved transcript of a
-// listed recording, opened as a click on its card opens it while the transcript editor is on screen. Reports
-// for each, against its goal:
-// - the longest block of the window's thread from the click until the transcript (or the refusal of one too
-//   large to edit) is shown: <= 50 ms;
-// - for the 20 MB one, the time until it shows against reading and parsing the same file directly in the same
-//   run (the document decoded and its body read into turns): <= 3x;
-// - the peak memory of the process while it opens, beyond what it held before the click: <= 4x the file.
-// It also reports, without a goal, how long each key typed into a turn of the 20 MB transcript holds the window.
+// Very long transcripts: opening them, typing into them and indexing one at the first start. Each case runs in a
+// process of its own, with a home of its own, and reports against its goals:
+// - opening a 20 MB and a 200 MB transcript, each the saved transcript of a listed recording, as a click on its
+//   card opens it while the transcript editor is on screen: the longest block of the window's thread until it
+//   (or the refusal of one too large to edit) is shown <= 50 ms; for the 20 MB one, the time until it shows
+//   <= 3x reading and parsing the same file directly in the same run; the peak memory while it opens, beyond
+//   what the process held before the click, <= 4x the file;
+// - typing into a turn of a 20 MB and of a 60 MB transcript in the window, ten keys a second from a thread of
+//   their own: key to paint p50, p95 and max, and the process's peak resident while typing, also beyond what the
+//   window held before the transcript was shown; goals: for the 20 MB one p95 <= 50 ms and that peak beyond the
+//   window <= 4x the file, for the 60 MB one p95 <= 100 ms;
+// - the first start's search index build over an archive of one 200 MB transcript: the process's peak resident
+//   <= 3x the file.
+// Memory is read from /proc without giving the heap back first, as the kernel counts the process.
 
 #include "BenchmarkRatio.h"
 #include "GeneratedMeetings.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
 #include "RecordingControllers.h"
+#include "ShownTranscriptTestAccess.h"
 #include "TimingSamples.h"
+#include "KeyPaintTimer.h"
+#include "PostedKeys.h"
+#include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
+#include "BackgroundWorkWaiting.h"
+#include "EventLoopWaiting.h"
+#include "WidgetBenchmark.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/ParsedTranscriptBody.h"
-#include "platform/HeapRetention.h"
+#include "services/TranscriptStore.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/TranscriptBlockRow.h"
+#include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "services/RecordingFolderParser.h"
 #include "services/TranscriptSearchIndex.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
@@ -30,7 +46,10 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -39,6 +58,7 @@
 #include <cstdio>
 #include <utility>
 #include <string>
+#include <thread>
 
 #include <malloc.h>
 
@@ -47,6 +67,7 @@ namespace {
 constexpr double blockGoalMilliseconds = 50;
 constexpr double shownGoalRatio = 3;
 constexpr double memoryGoalRatio = 4;
+constexpr double indexingGoalRatio = 3;
 constexpr qint64 megabyte = 1000 * 1000;
 
 const char *verdict(bool met)
@@ -102,29 +123,6 @@ OpeningFigures open(RecordingControllers &controllers, const TranscriptBlockList
     return figures;
 }
 
-// Keys typed one at a time into a turn in the middle of the shown transcript, each until the editor shows it: the
-// mean and the longest time the window's thread took for a key.
-std::pair<double, double> typingMilliseconds(RecordingControllers &controllers, QUndoStack &undoStack)
-{
-    constexpr int keys = 30;
-    TranscriptSessionController &session = controllers.transcriptSession();
-    const QList<TranscriptBlock> blocks = session.shownBodyBlocks();
-    const int turn = int(blocks.size() / 2);
-    QString text = blocks.at(turn).text.toString();
-    double total = 0;
-    double longest = 0;
-    for (int key = 0; key < keys; ++key) {
-        const auto began = std::chrono::steady_clock::now();
-        text += QLatin1Char('x');
-        session.updateTranscriptBlock(turn, text, &undoStack);
-        QCoreApplication::processEvents();
-        const double milliseconds = millisecondsSince(began);
-        total += milliseconds;
-        longest = std::max(longest, milliseconds);
-    }
-    return {total / keys, longest};
-}
-
 // Reading and parsing the file directly on this thread, as a baseline for the opening of the same file.
 double readAndParseMilliseconds(const QString &path)
 {
@@ -135,34 +133,36 @@ double readAndParseMilliseconds(const QString &path)
     return read && !parsed.blocks().isEmpty() ? milliseconds : -1;
 }
 
-} // namespace
 
-int main(int argc, char *argv[])
+// Each case runs in a process of its own, started for it, so that what one case leaves in the heap never counts
+// against the next, and the first start's index build is measured as a first start is: in a fresh process.
+const QString openingCase = QStringLiteral("--opening");
+const QString typingCase = QStringLiteral("--typing");
+const QString indexingCase = QStringLiteral("--indexing");
+
+QString transcriptPath(const QString &archive, const MeetingRecording &recording)
 {
-    // As the application keeps its heap, before any thread runs.
-    retainLargeHeapBlocks();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const char *const goal = "<= 50 ms block, 20 MB shown <= 3x read and parse, peak <= 4x the file";
+    return archive + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(recording.recordingID());
+}
 
-    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
-    if (!scratch.isValid())
-        return reportFailure("large_transcript", "no scratch folder", goal);
-    useHomeBelow(scratch.path());
+// The opening of a 20 MB and a 200 MB transcript, one after the other, in this process.
+int measureOpening(const QString &scratch)
+{
+    const char *const goal = "<= 50 ms block, 20 MB shown <= 3x read and parse, peak <= 4x the file";
+    useHomeBelow(scratch);
     WorkspaceFixture fixture;
-    const std::optional<QString> library = generateMeetingLibrary(scratch.path(), 2);
+    const std::optional<QString> library = generateMeetingLibrary(scratch, 2);
     const Result<QList<MeetingRecording>> recordings =
         library ? RecordingFolderParser().recordings(*library) : Result<QList<MeetingRecording>>(QList<MeetingRecording>());
     if (!recordings || recordings->size() != 2)
-        return reportFailure("large_transcript", "the meetings could not be generated", goal);
+        return reportFailure("opening", "the meetings could not be generated", goal);
 
     const MeetingRecording &twenty = recordings->at(0);
     const MeetingRecording &twoHundred = recordings->at(1);
     const qint64 twentyBytes = writeLongTranscript(fixture.archive, twenty, 20 * megabyte);
     const qint64 twoHundredBytes = writeLongTranscript(fixture.archive, twoHundred, 200 * megabyte);
     if (twentyBytes == 0 || twoHundredBytes == 0)
-        return reportFailure("large_transcript", "the transcripts could not be written", goal);
+        return reportFailure("opening", "the transcripts could not be written", goal);
 
     std::unique_ptr<RecordingControllers> controllers = fixture.makeRecordingControllers();
     controllers->recordingImport().applyRememberedRecordings(*recordings, false);
@@ -176,9 +176,7 @@ int main(int argc, char *argv[])
     window.show();
     QCoreApplication::processEvents();
 
-    const QString twentyPath = fixture.archive
-        + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(twenty.recordingID());
-    const double baseline = readAndParseMilliseconds(twentyPath);
+    const double baseline = readAndParseMilliseconds(transcriptPath(fixture.archive, twenty));
     const TranscriptBlockList &rows = *editor.findChild<TranscriptBlockList *>();
     const OpeningFigures small = open(*controllers, rows, twenty);
     const double ratio = small.shownMilliseconds / baseline;
@@ -192,10 +190,6 @@ int main(int argc, char *argv[])
                 small.longestBlockMilliseconds, blockGoalMilliseconds, small.peakMegabytes, smallMemory,
                 memoryGoalRatio, verdict(smallMet));
     std::fflush(stdout);
-    const auto [typingMean, typingLongest] = typingMilliseconds(*controllers, undoStack);
-    std::printf("a key typed into a turn of the %.0f MB transcript: %.1f ms on average, the longest %.1f ms (no goal)\n",
-                double(twentyBytes) / megabyte, typingMean, typingLongest);
-    std::fflush(stdout);
 
     const OpeningFigures large = open(*controllers, rows, twoHundred);
     const double largeMemory = large.peakMegabytes * megabyte / double(twoHundredBytes);
@@ -205,9 +199,220 @@ int main(int argc, char *argv[])
                 double(twoHundredBytes) / megabyte, large.shown ? "shown" : "refused", large.shownMilliseconds,
                 qPrintable(controllers->statusAlerts().statusText()), large.longestBlockMilliseconds,
                 blockGoalMilliseconds, large.peakMegabytes, largeMemory, memoryGoalRatio, verdict(largeMet));
-
-    std::printf("large_transcript: 20 MB %.2fx in %.1f ms blocks at %.2fx memory, 200 MB %.1f ms blocks at %.2fx "
-                "memory (goal: %s)\n",
-                ratio, small.longestBlockMilliseconds, smallMemory, large.longestBlockMilliseconds, largeMemory, goal);
+    std::printf("opening: 20 MB %.2fx in %.1f ms blocks at %.2fx memory, 200 MB %.1f ms blocks at %.2fx memory\n", ratio,
+                small.longestBlockMilliseconds, smallMemory, large.longestBlockMilliseconds, largeMemory);
     return smallMet && largeMet ? 0 : 1;
+}
+
+// Posts keys to the turn's text at a person's pace from a thread of its own, as a keyboard's keys arrive whatever
+// the window's thread is doing: a key that comes while the window is held waits, and its wait counts.
+class PacedKeys {
+public:
+    PacedKeys(QObject *target, KeyPaintTimer &timer, QString keys, std::chrono::milliseconds pace)
+        : m_thread([target, &timer, keys = std::move(keys), pace] {
+            for (const QChar key : keys) {
+                timer.posted(1);
+                postKeys(target, QString(key));
+                std::this_thread::sleep_for(pace);
+            }
+        })
+    {
+    }
+    ~PacedKeys() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// Typing into a turn in the middle of the recording's transcript in the window; the archive holds that transcript
+// alone.
+int measureTyping(const QString &scratch)
+{
+    const char *const goal = "20 MB: key to paint p95 <= 50 ms, peak resident <= 4x the file; 60 MB: p95 <= 100 ms";
+    useHomeBelow(scratch);
+    WorkspaceFixture fixture;
+    const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(scratch + QStringLiteral("/library"));
+    if (!recordings || recordings->size() != 1)
+        return reportFailure("typing", "the meeting could not be read", goal);
+    const MeetingRecording &recording = recordings->first();
+    // The fixture's archive lies in a home of its own: the transcript the case was given moves there.
+    if (!QDir().mkpath(fixture.archive + QStringLiteral("/Transcripts"))
+        || !QFile::rename(transcriptPath(scratch, recording), transcriptPath(fixture.archive, recording)))
+        return reportFailure("typing", "the transcript could not be put in the archive", goal);
+    const qint64 fileBytes = QFileInfo(transcriptPath(fixture.archive, recording)).size();
+    const double fileMegabytes = double(fileBytes) / megabyte;
+    const bool isTwenty = fileMegabytes < 40;
+    const double percentileGoal = isTwenty ? 50 : 100;
+
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    viewModel->recordingImport().applyRememberedRecordings(*recordings, false);
+    MainWindow window(*viewModel);
+    window.resize(1280, 800);
+    window.show();
+    window.activateWindow();
+    runEventsFor(500);
+    // What the window holds without the transcript: what typing costs is measured beyond it.
+    const double residentWithoutTranscript = double(statusKilobytes("VmRSS")) * 1024 / megabyte;
+    // Shown as opening the recording leaves it: read from its file, the recording open.
+    Result<TranscriptDocument> transcript = readTranscriptDocument(transcriptPath(fixture.archive, recording));
+    if (!transcript)
+        return reportFailure("typing", qPrintable(transcript.error().message), goal);
+    ShownTranscriptTestAccess::show(*viewModel, recording, std::move(*transcript));
+    // The editor is made once there is a transcript to show.
+    StructuredTranscriptEditor *editor = nullptr;
+    const bool opened = waitUntil(
+                            [&] {
+                                editor = window.findChild<StructuredTranscriptEditor *>();
+                                return editor && !editor->blockList()->rows().isEmpty();
+                            },
+                            120000);
+    if (!opened)
+        return reportFailure("typing", "the transcript was not shown", goal);
+    // The window's start counts the archive, which indexes the transcript; the typing comes after it, as a
+    // person's does.
+    if (!waitForBackgroundWork(0, 120000))
+        return reportFailure("typing", "the window's start did not settle", goal);
+    const qsizetype turns = editor->blockList()->rows().size();
+    TranscriptBlockRow *row = scrolledToRow(*editor->blockList(), turns / 2);
+    if (!row)
+        return reportFailure("typing", "the turn was not shown", goal);
+    TranscriptBlockTextView *text = row->makeTextView(Qt::MouseFocusReason);
+    text->moveCursor(QTextCursor::End);
+    const QString before = text->text();
+    runEventsFor(500);
+
+    const double residentBefore = double(statusKilobytes("VmRSS")) * 1024 / megabyte;
+    resetPeakMemory();
+    KeyPaintTimer timer(text);
+    // Ten keys a second, a quick typist's pace, for twelve seconds: saves run while the keys come.
+    const QString typed = QStringLiteral("we should look again ").repeated(6);
+    {
+        constexpr std::chrono::milliseconds pace(100);
+        const PacedKeys keys(text, timer, typed, pace);
+        // The window's thread runs its events, asleep between them, while the keys come.
+        idleFor(int(typed.size() * pace.count()));
+        while (timer.postedCount() < typed.size())
+            idleFor(int(pace.count()));
+        timer.waitUntilAllPainted();
+    }
+    viewModel->transcriptSession().finishTypedTextSaving();
+    const double peak = double(statusKilobytes("VmHWM")) * 1024 / megabyte;
+    const Samples &latencies = timer.latencies;
+    if (latencies.milliseconds.size() != size_t(typed.size()) || text->text() != before + typed)
+        return reportFailure("typing", "keys were lost or not painted", goal);
+
+    const double p95 = latencies.percentile95();
+    const double memoryRatio = (peak - residentWithoutTranscript) / fileMegabytes;
+    const bool met = p95 <= percentileGoal && (!isTwenty || memoryRatio <= memoryGoalRatio);
+    std::printf("typing into a %.0f MB transcript (%lld turns), %lld keys at ten a second: key to paint p50 %.1f ms, "
+                "p95 %.1f ms (goal: <= %.0f ms), max %.1f ms; resident %.0f MB without the transcript, %.0f MB before "
+                "typing, peak %.0f MB while typing (%.2fx the file), %.0f MB beyond the window without it: %.2fx the "
+                "file (goal: %s), %s\n",
+                fileMegabytes, qlonglong(turns), qlonglong(typed.size()), latencies.percentile(0.5), p95, percentileGoal,
+                latencies.maximum(), residentWithoutTranscript, residentBefore, peak, peak / fileMegabytes,
+                peak - residentWithoutTranscript, memoryRatio, isTwenty ? "<= 4x" : "none", verdict(met));
+    std::printf("typing %.0f MB: p95 %.1f ms, max %.1f ms, peak %.2fx\n", fileMegabytes, p95, latencies.maximum(),
+                memoryRatio);
+    return met ? 0 : 1;
+}
+
+// The first start's build of the search index over an archive that holds one very long transcript, as the
+// window's start begins it with the count of saved transcripts.
+int measureIndexing(const QString &archive)
+{
+    const char *const goal = "peak resident <= 3x the transcript";
+    qint64 transcriptBytes = 0;
+    for (const QFileInfo &file : QDir(archive + QStringLiteral("/Transcripts")).entryInfoList(QDir::Files))
+        transcriptBytes += file.size();
+    const auto began = std::chrono::steady_clock::now();
+    const Result<qsizetype> count = TranscriptStore(archive).search().savedTranscriptCount();
+    const double milliseconds = millisecondsSince(began);
+    const double peak = double(statusKilobytes("VmHWM")) * 1024 / megabyte;
+    if (!count || *count != 1)
+        return reportFailure("indexing", "the transcript was not counted", goal);
+    const double ratio = peak * megabyte / double(transcriptBytes);
+    const qint64 indexBytes = QFileInfo(archive + QLatin1Char('/') + TranscriptSearchIndex::fileName).size();
+    const bool met = ratio <= indexingGoalRatio;
+    std::printf("first start indexing a %.0f MB transcript: %.1f s, peak resident %.0f MB, %.2fx the file (goal: <= "
+                "%.0fx); index file %.0f MB, %s\n",
+                double(transcriptBytes) / megabyte, milliseconds / 1000, peak, ratio, indexingGoalRatio,
+                double(indexBytes) / megabyte, verdict(met));
+    std::printf("indexing %.0f MB: peak %.2fx, index %.0f MB\n", double(transcriptBytes) / megabyte, ratio,
+                double(indexBytes) / megabyte);
+    return met ? 0 : 1;
+}
+
+// Runs a case in a process of its own, passing its report on; its last line, and whether it met its goals.
+std::pair<QString, bool> runCase(const QString &name, const QString &folder)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {name, folder});
+    process.waitForFinished(-1);
+    const QByteArray output = process.readAllStandardOutput();
+    std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
+    std::fflush(stdout);
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    const bool met = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return {QString::fromUtf8(lines.last()), met};
+}
+
+// A folder holding one meeting in "library" and its saved transcript, about `bytes` long, in "Transcripts".
+bool writeTypingHome(const QString &home, qint64 bytes)
+{
+    useHomeBelow(home);
+    const std::optional<QString> library = generateMeetingLibrary(home, 1);
+    const Result<QList<MeetingRecording>> recordings =
+        library ? RecordingFolderParser().recordings(*library) : Result<QList<MeetingRecording>>(QList<MeetingRecording>());
+    return recordings && recordings->size() == 1 && QDir().mkpath(home + QStringLiteral("/Transcripts"))
+        && writeLongTranscript(home, recordings->first(), bytes) > 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareWidgetBenchmark();
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == openingCase)
+        return measureOpening(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == typingCase)
+        return measureTyping(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == indexingCase)
+        return measureIndexing(arguments.at(2));
+
+    const char *const goal = "opening: <= 50 ms block, 20 MB shown <= 3x read and parse, peak <= 4x the file; typing: "
+                             "20 MB p95 <= 50 ms and peak <= 4x the file, 60 MB p95 <= 100 ms; first start indexing "
+                             "200 MB: peak <= 3x the file";
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    if (!scratch.isValid())
+        return reportFailure("large_transcript", "no scratch folder", goal);
+    const QString twenty = scratch.filePath(QStringLiteral("twenty"));
+    const QString sixty = scratch.filePath(QStringLiteral("sixty"));
+    const QString indexed = scratch.filePath(QStringLiteral("indexed"));
+    // A name given runs the cases of that kind alone ("opening", "typing" or "indexing").
+    const QString only = arguments.size() == 2 ? QStringLiteral("--") + arguments.at(1) : QString();
+    const auto runs = [&only](const QString &name) { return only.isEmpty() || name == only; };
+    if (runs(typingCase) && (!writeTypingHome(twenty, 20 * megabyte) || !writeTypingHome(sixty, 60 * megabyte)))
+        return reportFailure("large_transcript", "the typing cases' transcripts could not be written", goal);
+    if (runs(indexingCase)
+        && (!QDir().mkpath(indexed + QStringLiteral("/Transcripts"))
+            || writeLongTranscript(indexed, recordingIn(QStringLiteral("/meetings/Offsite"), {}), 200 * megabyte) == 0))
+        return reportFailure("large_transcript", "the indexing case's transcript could not be written", goal);
+
+    QStringList summary;
+    bool met = true;
+    for (const auto &[name, folder] : {std::pair(openingCase, scratch.filePath(QStringLiteral("opening"))),
+                                       std::pair(typingCase, twenty), std::pair(typingCase, sixty),
+                                       std::pair(indexingCase, indexed)}) {
+        if (!runs(name))
+            continue;
+        const auto [last, caseMet] = runCase(name, folder);
+        summary.append(last);
+        met = met && caseMet;
+    }
+    std::printf("large_transcript: %s (goal: %s)\n", qPrintable(summary.join(QStringLiteral("; "))), goal);
+    return met ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // thread's processor time per key.
 
 #include "BackgroundWorkWaiting.h"
+#include "KeyPaintTimer.h"
 #include "LongUsedArchive.h"
 #include "PostedKeys.h"
 #include "ShownTranscriptTestAccess.h"
@@ -20,11 +21,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -43,73 +40,6 @@ double threadMilliseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
-
-// Runs the window's events for a while, asleep whenever there are none, as the window runs between a person's
-// keys: a loop that polls would count its own spinning as the window's work.
-void idleFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Notes when each key is handled and when the turn is next painted after it.
-class KeyTimer final : public QObject {
-public:
-    KeyTimer(TranscriptBlockTextView *text)
-        : m_text(text)
-    {
-        text->installEventFilter(this);
-        text->viewport()->installEventFilter(this);
-    }
-
-    // Runs the window's events until every key posted so far is painted, or for five seconds at most.
-    void waitUntilAllPainted()
-    {
-        if (allPainted())
-            return;
-        QEventLoop loop;
-        m_waiting = &loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        m_waiting = nullptr;
-    }
-
-    void posted(int count)
-    {
-        for (int key = 0; key < count; ++key)
-            m_postedAt.push_back(m_clock.nsecsElapsed());
-    }
-    bool allPainted() const { return m_painted == m_postedAt.size(); }
-    Samples latencies;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_text && event->type() == QEvent::KeyPress)
-            ++m_handled;
-        if (watched == m_text->viewport() && event->type() == QEvent::Paint) {
-            const qint64 now = m_clock.nsecsElapsed();
-            for (; m_painted < m_handled; ++m_painted)
-                latencies.milliseconds.push_back(static_cast<double>(now - m_postedAt.at(m_painted)) / 1e6);
-            if (m_waiting && allPainted())
-                m_waiting->quit();
-        }
-        return false;
-    }
-
-private:
-    TranscriptBlockTextView *m_text;
-    QElapsedTimer m_clock = [] {
-        QElapsedTimer clock;
-        clock.start();
-        return clock;
-    }();
-    std::vector<qint64> m_postedAt;
-    size_t m_handled = 0;
-    size_t m_painted = 0;
-    QEventLoop *m_waiting = nullptr;
-};
 
 struct Figures {
     Samples latencies;
@@ -144,7 +74,7 @@ std::optional<Figures> typeInArchive(int savedTranscriptCount)
     const QString before = text->text();
     runEventsFor(200);
 
-    KeyTimer timer(text);
+    KeyPaintTimer timer(text);
     QString typed;
     const double threadStart = threadMilliseconds();
     for (int burst = 0; burst < burstCount; ++burst) {
@@ -161,11 +91,6 @@ std::optional<Figures> typeInArchive(int savedTranscriptCount)
     return Figures{.latencies = timer.latencies,
                    .threadMillisecondsPerKey = threadTime / static_cast<double>(typed.size()),
                    .typedAsPosted = text->text() == before + typed};
-}
-
-double maximum(const Samples &samples)
-{
-    return *std::ranges::max_element(samples.milliseconds);
 }
 
 } // namespace
@@ -186,7 +111,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         const double percentile = figures->latencies.percentile95();
-        const double worst = maximum(figures->latencies);
+        const double worst = figures->latencies.maximum();
         std::printf("%d transcripts: key to paint p95 %.2f ms, max %.2f ms, mean %.2f ms; window thread %.2f ms a key\n",
                     archiveSize, percentile, worst, figures->latencies.mean(), figures->threadMillisecondsPerKey);
         met = met && percentile < percentileGoalMilliseconds && worst < maximumGoalMilliseconds;

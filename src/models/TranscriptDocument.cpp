@@ -147,8 +147,13 @@ struct BodySpeakers {
 void TranscriptDocument::reconcileSpeakerPaletteSlots()
 {
     // A stretch at a time: the turns of a long body need not all stand in memory, beside it, to name its speakers.
-    BodySpeakers speakers;
     TranscriptBlockStream blocks(body);
+    reconcileSpeakerPaletteSlots(blocks);
+}
+
+void TranscriptDocument::reconcileSpeakerPaletteSlots(TranscriptBlockStream &blocks)
+{
+    BodySpeakers speakers;
     for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next())
         speakers.add(stretch, *this);
     speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(speakers.identities, speakerPaletteSlots);
@@ -198,6 +203,17 @@ QJsonObject TranscriptDocument::toJson() const
 VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
                                              const std::function<VoidResult(QByteArrayView piece)> &write) const
 {
+    return writeJsonText(format, write, [this, given = false]() mutable -> std::optional<QString> {
+        if (std::exchange(given, true))
+            return std::nullopt;
+        return body;
+    });
+}
+
+VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
+                                             const std::function<VoidResult(QByteArrayView piece)> &write,
+                                             const std::function<std::optional<QString>()> &bodyPieces) const
+{
     // The text of every other key around an empty body, whose quotes the escaped body goes between. A string is
     // escaped one character at a time, a surrogate pair apart, so stretches that keep each pair whole escape
     // exactly as the whole body does.
@@ -207,20 +223,28 @@ VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
     const std::optional<JsonSpan> quotes = JsonStringMember::locate(shell, QLatin1StringView("body"));
     // A key written with escapes (of a member kept from another version's file) is beyond the scan: the whole tree
     // is written then.
-    if (!quotes)
-        return write(QJsonDocument(toJson()).toJson(format));
+    if (!quotes) {
+        TranscriptDocument whole = *this;
+        whole.body.clear();
+        for (std::optional<QString> piece = bodyPieces(); piece; piece = bodyPieces())
+            whole.body += *piece;
+        return write(QJsonDocument(whole.toJson()).toJson(format));
+    }
     if (VoidResult written = write(QByteArrayView(shell).first(quotes->begin + 1)); !written)
         return written;
     constexpr qsizetype stretch = 1 << 15;
-    for (qsizetype at = 0; at < body.size();) {
-        qsizetype length = std::min(stretch, body.size() - at);
-        if (at + length < body.size() && body.at(at + length - 1).isHighSurrogate())
-            --length;
-        const QByteArray escaped = JsonStringMember::encode(QStringView(body).sliced(at, length));
-        // Without its quotes.
-        if (VoidResult written = write(QByteArrayView(escaped).sliced(1, escaped.size() - 2)); !written)
-            return written;
-        at += length;
+    // Pieces never part a surrogate pair: each but the last ends with a line break.
+    for (std::optional<QString> piece = bodyPieces(); piece; piece = bodyPieces()) {
+        for (qsizetype at = 0; at < piece->size();) {
+            qsizetype length = std::min(stretch, piece->size() - at);
+            if (at + length < piece->size() && piece->at(at + length - 1).isHighSurrogate())
+                --length;
+            const QByteArray escaped = JsonStringMember::encode(QStringView(*piece).sliced(at, length));
+            // Without its quotes.
+            if (VoidResult written = write(QByteArrayView(escaped).sliced(1, escaped.size() - 2)); !written)
+                return written;
+            at += length;
+        }
     }
     return write(QByteArrayView(shell).sliced(quotes->end - 1));
 }
@@ -292,6 +316,16 @@ Result<TranscriptDocument> TranscriptDocument::fromJsonText(QByteArray text)
 
 Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &object, std::optional<QString> body)
 {
+    Result<TranscriptDocument> document = decodeMembers(object, std::move(body));
+    // Slots of labels the body no longer uses, or outside the palette, never outlive a read; every speaker
+    // of the body has one. They reach the file at the next save.
+    if (document)
+        document->reconcileSpeakerPaletteSlots();
+    return document;
+}
+
+Result<TranscriptDocument> TranscriptDocument::decodeMembers(const QJsonObject &object, std::optional<QString> body)
+{
     JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     TranscriptDocument document{
         // Documents older than the version key read as version 0.
@@ -328,10 +362,6 @@ Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &objec
     };
     if (reader.failed())
         return std::unexpected(reader.error());
-
-    // Slots of labels the body no longer uses, or outside the palette, never outlive a read; every speaker
-    // of the body has one. They reach the file at the next save.
-    document.reconcileSpeakerPaletteSlots();
     return document;
 }
 

@@ -25,6 +25,8 @@
 #include <optional>
 #include <utility>
 
+class TranscriptBlockStream;
+
 // How the transcription pipeline made a transcript's body.
 struct TranscriptMetadata {
     TranscriptionLanguage requestedLanguage = TranscriptionLanguage::english;
@@ -149,6 +151,10 @@ struct TranscriptDocument {
     // a file, never held as one more whole text. The first refusal of `write` ends it.
     VoidResult writeJsonText(QJsonDocument::JsonFormat format,
                              const std::function<VoidResult(QByteArrayView piece)> &write) const;
+    // The same with the body given a piece at a time by `bodyPieces` (none once all are given) in place of `body`,
+    // for a body that is never held whole.
+    VoidResult writeJsonText(QJsonDocument::JsonFormat format, const std::function<VoidResult(QByteArrayView piece)> &write,
+                             const std::function<std::optional<QString>()> &bodyPieces) const;
     QByteArray toJsonText(QJsonDocument::JsonFormat format) const;
     // Fills the defaults of older files and brings the palette slots in line with the body's speakers.
     static Result<TranscriptDocument> fromJson(const QJsonObject &object);
@@ -160,10 +166,16 @@ struct TranscriptDocument {
     bool operator==(const TranscriptDocument &) const = default;
 
 private:
+    friend class TranscriptJsonText;
+
     // Every key but the body's.
     QJsonObject jsonWithoutBody() const;
     // With the body read already, when the object leaves it out.
     static Result<TranscriptDocument> fromJson(const QJsonObject &object, std::optional<QString> body);
+    // The same, leaving the palette slots as stored, for a reader that brings them in line with a body it holds
+    // in pieces.
+    static Result<TranscriptDocument> decodeMembers(const QJsonObject &object, std::optional<QString> body);
+    void reconcileSpeakerPaletteSlots(TranscriptBlockStream &bodyBlocks);
 };
 
 template <>

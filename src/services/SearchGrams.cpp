@@ -14,9 +14,11 @@ SearchGram gramOf(QStringView run)
     return gram;
 }
 
+} // namespace
+
 // Distinct numbers by open addressing: a transcript yields some hundred thousand runs of which a few thousand
 // differ, and a sorted vector of them all would cost several times as much.
-class DistinctGrams {
+class SearchGramCollector::DistinctGrams {
 public:
     void insert(SearchGram gram)
     {
@@ -62,16 +64,39 @@ private:
     qsizetype m_size = 0;
 };
 
-} // namespace
+SearchGramCollector::SearchGramCollector()
+    : m_grams(std::make_unique<DistinctGrams>())
+{
+}
+
+SearchGramCollector::~SearchGramCollector() = default;
+
+void SearchGramCollector::add(QStringView piece)
+{
+    // The runs that start in the last piece's tail and end in this one; those within the tail are in already,
+    // and counting them again changes nothing.
+    const QString joined = m_tail + piece.first(std::min<qsizetype>(2, piece.size())).toString();
+    for (qsizetype start = 0; start < m_tail.size(); ++start) {
+        for (qsizetype length = 1; length <= 3 && start + length <= joined.size(); ++length)
+            m_grams->insert(gramOf(QStringView(joined).sliced(start, length)));
+    }
+    for (qsizetype start = 0; start < piece.size(); ++start) {
+        for (qsizetype length = 1; length <= 3 && start + length <= piece.size(); ++length)
+            m_grams->insert(gramOf(piece.sliced(start, length)));
+    }
+    m_tail = piece.size() >= 2 ? piece.last(2).toString() : (m_tail + piece.toString()).right(2);
+}
+
+std::vector<SearchGram> SearchGramCollector::grams() const
+{
+    return m_grams->sorted();
+}
 
 std::vector<SearchGram> searchGrams(QStringView text)
 {
-    DistinctGrams grams;
-    for (qsizetype start = 0; start < text.size(); ++start) {
-        for (qsizetype length = 1; length <= 3 && start + length <= text.size(); ++length)
-            grams.insert(gramOf(text.sliced(start, length)));
-    }
-    return grams.sorted();
+    SearchGramCollector grams;
+    grams.add(text);
+    return grams.grams();
 }
 
 std::vector<SearchGram> queryGrams(QStringView query)

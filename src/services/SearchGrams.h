@@ -3,6 +3,9 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <QString>
+
+#include <memory>
 #include <vector>
 
 // The short runs of characters that archive search narrows its candidates by: every run of one, two and three
@@ -13,6 +16,26 @@ using SearchGram = quint64;
 
 // The text's runs, distinct and ascending.
 std::vector<SearchGram> searchGrams(QStringView text);
+
+// The same for a text given a piece at a time, so that it is never held whole.
+class SearchGramCollector {
+public:
+    SearchGramCollector();
+    ~SearchGramCollector();
+    SearchGramCollector(const SearchGramCollector &) = delete;
+    SearchGramCollector &operator=(const SearchGramCollector &) = delete;
+
+    // The next piece of the text.
+    void add(QStringView piece);
+    // The runs of all the pieces together, distinct and ascending.
+    std::vector<SearchGram> grams() const;
+
+private:
+    class DistinctGrams;
+    std::unique_ptr<DistinctGrams> m_grams;
+    // The last units given, which the runs that cross into the next piece start with.
+    QString m_tail;
+};
 
 // The runs a text must hold to hold the (non-empty) query, distinct and ascending.
 std::vector<SearchGram> queryGrams(QStringView query);

@@ -4,6 +4,7 @@
 #include "models/JsonReader.h"
 #include "models/JsonStringMember.h"
 #include "models/SearchText.h"
+#include "models/TranscriptJsonText.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
@@ -43,6 +44,69 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
         return std::unexpected(contents.error());
     return TranscriptDocument::fromJsonText(std::move(*contents));
 }
+
+namespace {
+
+// A transcript file's text, read as `readTranscriptDocument` reads it, but with the body left in the text to be
+// decoded a piece at a time.
+Result<TranscriptJsonText> readTranscriptJsonText(const QString &path)
+{
+    Result<QByteArray> contents = readFileContents(path, TranscriptArchive::largestTranscriptFileSize);
+    if (!contents)
+        return std::unexpected(contents.error());
+    return TranscriptJsonText::read(std::move(*contents));
+}
+
+// `IndexedTranscript::searchText` of the document, lower-cased a piece at a time. Each piece starts or ends at
+// a line break, which neither the case mapping nor the composition reaches across, so the pieces together are
+// that text; a long transcript's body is never held whole, nor its search text.
+void forEachSearchTextPiece(const TranscriptDocument &document, const std::function<std::optional<QString>()> &bodyPieces,
+                            const std::function<void(QStringView lowered)> &take)
+{
+    take(searchLowercased(document.title + QLatin1Char('\n') + document.recordingFolderPath + QLatin1Char('\n')));
+    for (std::optional<QString> piece = bodyPieces(); piece; piece = bodyPieces())
+        take(searchLowercased(*piece));
+    QStringList artifactTexts;
+    artifactTexts.reserve(document.sourceArtifacts.size());
+    for (const SourceArtifact &artifact : document.sourceArtifacts)
+        artifactTexts.append(artifact.searchableText());
+    take(searchLowercased(QLatin1Char('\n') + artifactTexts.join(QLatin1Char('\n'))));
+}
+
+std::vector<SearchGram> searchGramsOf(const TranscriptJsonText &text)
+{
+    SearchGramCollector grams;
+    forEachSearchTextPiece(text.withoutBody(), text.bodyPieces(), [&grams](QStringView lowered) { grams.add(lowered); });
+    return grams.grams();
+}
+
+// The entry as the index file holds it, its search text and its document's body written a piece at a time.
+VoidResult writeEntryJson(const TranscriptJsonText &text, const QString &sourceURL, const QDateTime &sourceModifiedAt,
+                          const ContentWriter &write)
+{
+    // As the JSON writer writes the entry: keys in order, strings escaped as it escapes them.
+    VoidResult done = write("{\"normalizedSearchText\":\"");
+    forEachSearchTextPiece(text.withoutBody(), text.bodyPieces(), [&](QStringView lowered) {
+        if (!done)
+            return;
+        const QByteArray escaped = JsonStringMember::encode(lowered);
+        done = write(QByteArrayView(escaped).sliced(1, escaped.size() - 2));
+    });
+    if (!done)
+        return done;
+    QByteArray between = "\",\"sourceModifiedAt\":";
+    between += JsonStringMember::encode(toIso8601(sourceModifiedAt));
+    between += ",\"sourceURL\":";
+    between += JsonStringMember::encode(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
+    between += ",\"transcript\":";
+    if (done = write(between); !done)
+        return done;
+    if (done = text.withoutBody().writeJsonText(QJsonDocument::Compact, write, text.bodyPieces()); !done)
+        return done;
+    return write("}");
+}
+
+} // namespace
 
 // What an entry keeps of its document: for an entry a build read or a save wrote, only the transcript file,
 // until the index file holds it; or, for an entry reused from the index file, the place of its stored form in
@@ -122,20 +186,16 @@ public:
             return std::nullopt;
         return readIndexFileEntryText(*m_file, m_entry);
     }
-    // The document's compact JSON and its search text, for an entry that keeps the one or its transcript file;
-    // the document is decoded once for both.
-    std::optional<std::pair<QByteArray, QString>> compactJsonAndSearchText()
+    // The document's text, for an entry that keeps it or its transcript file, with its body left to be read a
+    // piece at a time.
+    std::optional<TranscriptJsonText> jsonText()
     {
         check();
         const State state = m_state.load(std::memory_order_acquire);
-        if (state != State::compact && state != State::inTranscriptFile)
-            return std::nullopt;
-        const std::optional<TranscriptDocument> transcript = held();
-        if (!transcript)
-            return std::nullopt;
-        QByteArray json =
-            state == State::compact ? m_json : transcript->toJsonText(QJsonDocument::Compact);
-        return std::pair(std::move(json), IndexedTranscript::searchText(*transcript));
+        Result<TranscriptJsonText> text = state == State::compact ? TranscriptJsonText::read(m_json)
+            : state == State::inTranscriptFile ? readTranscriptJsonText(m_transcriptFile)
+                                               : Result<TranscriptJsonText>(std::unexpected(Error::cancelled()));
+        return text ? std::optional(std::move(*text)) : std::nullopt;
     }
 
 private:
@@ -265,38 +325,39 @@ bool IndexedTranscript::operator==(const IndexedTranscript &other) const
 
 QString IndexedTranscript::searchText(const TranscriptDocument &transcript)
 {
-    QStringList artifactTexts;
-    artifactTexts.reserve(transcript.sourceArtifacts.size());
-    for (const SourceArtifact &artifact : transcript.sourceArtifacts)
-        artifactTexts.append(artifact.searchableText());
-    const QString text = transcript.title + QLatin1Char('\n') + transcript.recordingFolderPath + QLatin1Char('\n')
-        + transcript.body + QLatin1Char('\n') + artifactTexts.join(QLatin1Char('\n'));
-    return searchLowercased(text);
+    QString text;
+    forEachSearchTextPiece(
+        transcript,
+        [&transcript, given = false]() mutable -> std::optional<QString> {
+            if (std::exchange(given, true))
+                return std::nullopt;
+            return transcript.body;
+        },
+        [&text](QStringView lowered) { text += lowered; });
+    return text;
 }
 
-QByteArray IndexedTranscript::storedJson() const
+std::optional<ContentProducer> IndexedTranscript::storedJson() const
 {
     if (!m_content)
-        return QByteArray();
+        return std::nullopt;
     if (std::optional<QByteArray> stored = m_content->storedEntryJson())
-        return *stored;
-    const std::optional<std::pair<QByteArray, QString>> content = m_content->compactJsonAndSearchText();
-    if (!content)
-        return QByteArray();
-    const auto &[transcript, searchText] = *content;
-    // As the JSON writer writes the entry, keys in order, without encoding the document's JSON again.
-    QByteArray json;
-    json.reserve(transcript.size() + searchText.size() + 256);
-    json += "{\"normalizedSearchText\":";
-    json += JsonStringMember::encode(searchText);
-    json += ",\"sourceModifiedAt\":";
-    json += JsonStringMember::encode(toIso8601(sourceModifiedAt));
-    json += ",\"sourceURL\":";
-    json += JsonStringMember::encode(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
-    json += ",\"transcript\":";
-    json += transcript;
-    json += '}';
-    return json;
+        return [stored = std::move(*stored)](const ContentWriter &write) { return write(stored); };
+    std::optional<TranscriptJsonText> text = m_content->jsonText();
+    if (!text)
+        return std::nullopt;
+    return [text = std::move(*text), sourceURL = sourceURL, modified = sourceModifiedAt](const ContentWriter &write) {
+        return writeEntryJson(text, sourceURL, modified, write);
+    };
+}
+
+std::vector<SearchGram> IndexedTranscript::searchGrams() const
+{
+    if (m_content) {
+        if (const std::optional<TranscriptJsonText> text = m_content->jsonText())
+            return searchGramsOf(*text);
+    }
+    return ::searchGrams(normalizedSearchText());
 }
 
 IndexedTranscript IndexedTranscript::readFromTranscriptFile(QString sourceURL, QDateTime sourceModifiedAt)
@@ -427,13 +488,14 @@ Result<TranscriptSearchIndex::Written> TranscriptSearchIndex::writeWhole(const E
         for (const QString &path : std::as_const(paths)) {
             if (!done)
                 return done;
-            const QByteArray entry = entries.value(path).storedJson();
-            if (entry.isEmpty())
+            const std::optional<ContentProducer> entry = entries.value(path).storedJson();
+            if (!entry)
                 continue;
             done = put((written.places.isEmpty() ? QByteArray() : QByteArray(",")) + JsonStringMember::encode(path) + ':');
-            written.places.insert(path, JsonSpan{.begin = offset, .end = offset + entry.size()});
+            const qint64 begin = offset;
             if (done)
-                done = put(entry);
+                done = (*entry)(put);
+            written.places.insert(path, JsonSpan{.begin = begin, .end = offset});
         }
         return done ? put("}") : done;
     };
@@ -496,19 +558,21 @@ Result<std::optional<TranscriptSearchIndex::Written>> TranscriptSearchIndex::wri
                 return done;
             const auto entry = entries.constFind(path);
             // A path the whole file holds, whose transcript is gone or no longer decodes.
-            const QByteArray json = entry == entries.constEnd() ? QByteArray() : entry->storedJson();
-            if (json.isEmpty() && !whole.entryBytes.contains(path))
+            const std::optional<ContentProducer> json =
+                entry == entries.constEnd() ? std::nullopt : entry->storedJson();
+            if (!json && !whole.entryBytes.contains(path))
                 continue;
             done = put((first ? QByteArray() : QByteArray(",")) + JsonStringMember::encode(path) + ':');
             first = false;
             if (!done)
                 return done;
-            if (json.isEmpty()) {
+            if (!json) {
                 done = put("null");
                 continue;
             }
-            written.places.insert(path, JsonSpan{.begin = offset, .end = offset + json.size()});
-            done = put(json);
+            const qint64 begin = offset;
+            done = (*json)(put);
+            written.places.insert(path, JsonSpan{.begin = begin, .end = offset});
         }
         return done ? put("}") : done;
     };
@@ -597,7 +661,7 @@ bool TranscriptSearchIndex::reconcileGrams(Entries &entries, TranscriptGramIndex
             grams.remove(entry.key());
             continue;
         }
-        grams.set(entry.key(), entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
+        grams.set(entry.key(), entry->sourceModifiedAt, *summary, entry->searchGrams());
         entry->setSummary(std::move(*summary));
         changed = true;
     }
@@ -628,7 +692,7 @@ VoidResult TranscriptSearchIndex::writeOwed()
         const std::optional<TranscriptSummary> summary =
             entry == entries.constEnd() ? std::nullopt : entry->summary();
         if (summary)
-            grams.set(path, entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
+            grams.set(path, entry->sourceModifiedAt, *summary, entry->searchGrams());
         else
             grams.remove(path);
     }
@@ -767,14 +831,15 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         if (known != entries.constEnd() && isCurrent(*known, **modified))
             continue;
         // A file that cannot be decoded now keeps what was known of it, and is tried again once it changes.
-        const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
-        if (!transcript)
+        const Result<TranscriptJsonText> text = readTranscriptJsonText(path);
+        if (!text)
             continue;
         // Its runs worked out from the document at hand; the entry keeps nothing of it but the file, which the
-        // write of the index file reads again, so that a build holds one document at a time.
+        // write of the index file reads again, so that a build holds one document at a time, and of a long one
+        // its file's text and a piece of its body.
         IndexedTranscript entry = IndexedTranscript::readFromTranscriptFile(path, **modified);
-        TranscriptSummary summary = TranscriptSummary::of(*transcript);
-        grams.set(path, **modified, summary, searchGrams(IndexedTranscript::searchText(*transcript)));
+        TranscriptSummary summary = TranscriptSummary::of(text->withoutBody());
+        grams.set(path, **modified, summary, searchGramsOf(*text));
         entry.setSummary(std::move(summary));
         entries.insert(path, std::move(entry));
         read.insert(path);

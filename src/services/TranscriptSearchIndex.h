@@ -4,6 +4,8 @@
 #include "models/JsonSpan.h"
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptSummary.h"
+#include "platform/FileContents.h"
+#include "services/SearchGrams.h"
 #include "services/TranscriptGramIndex.h"
 
 #include <QDateTime>
@@ -80,8 +82,12 @@ public:
     IndexedTranscript readFrom(std::shared_ptr<const OpenedFile> file, JsonSpan entry) const;
 
     // The entry's compact JSON as the index file holds it ("sourceURL" as a file URL, the date to the whole
-    // second): the stored text itself for a reused entry. Empty for an entry that is not decodable.
-    QByteArray storedJson() const;
+    // second), written a piece at a time: the stored text itself for a reused entry. None for an entry that is not
+    // decodable.
+    std::optional<ContentProducer> storedJson() const;
+    // The runs of characters of its search text, worked out a piece of the text at a time where the entry reads
+    // its document from a transcript file or keeps it compact.
+    std::vector<SearchGram> searchGrams() const;
 
     bool operator==(const IndexedTranscript &other) const;
 

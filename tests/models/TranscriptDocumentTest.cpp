@@ -1,6 +1,7 @@
 #include "models/JsonReader.h"
 #include "models/JsonStringMember.h"
 #include "models/TranscriptDocument.h"
+#include "models/TranscriptJsonText.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 
@@ -30,6 +31,16 @@ Result<TranscriptDocument> readThroughTree(const QByteArray &json)
     return TranscriptDocument::fromJson(*object);
 }
 
+// The document the text's pieces make together.
+TranscriptDocument joinedPieces(const TranscriptJsonText &text)
+{
+    TranscriptDocument document = text.withoutBody();
+    const auto pieces = text.bodyPieces();
+    for (std::optional<QString> piece = pieces(); piece; piece = pieces())
+        document.body += *piece;
+    return document;
+}
+
 // Documents are read from real files, as the transcript store reads them: the body decoded on its own, which
 // must come to exactly what reading the whole tree gives, the same document or the same refusal.
 Result<TranscriptDocument> readDocument(const QByteArray &json)
@@ -40,6 +51,12 @@ Result<TranscriptDocument> readDocument(const QByteArray &json)
         return std::unexpected(Error::fileSystem(QStringLiteral("fixture not written")));
     const Result<TranscriptDocument> read = TranscriptDocument::fromJsonText(readFileContents(path).value_or(QByteArray()));
     EXPECT_EQ(read, readThroughTree(json)) << json.constData();
+    // The index reads the same text with its body left in pieces: the same document, or the same refusal.
+    const Result<TranscriptJsonText> inPieces = TranscriptJsonText::read(json);
+    EXPECT_EQ(inPieces.has_value(), read.has_value()) << json.constData();
+    if (inPieces && read) {
+        EXPECT_EQ(joinedPieces(*inPieces), *read) << json.constData();
+    }
     return read;
 }
 

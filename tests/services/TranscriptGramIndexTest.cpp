@@ -47,6 +47,26 @@ TEST(SearchGrams, ATextHoldingAQueryHoldsItsRunsAndShortQueriesAreDecidedByThem)
     EXPECT_GT(undecided, 0);
 }
 
+// A long transcript's text is taken a piece at a time, wherever its pieces happen to end: the runs that cross
+// from one piece into the next, however short the pieces, are those of the whole text.
+TEST(SearchGrams, ATextGivenInPiecesOfAnyLengthHasTheRunsOfTheWhole)
+{
+    QRandomGenerator random(71);
+    const QString letters = QStringLiteral("ab\u00e9\n ");
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        for (int index = random.bounded(0, 30); index > 0; --index)
+            text += letters.at(random.bounded(letters.size()));
+        SearchGramCollector pieces;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length = std::min<qsizetype>(random.bounded(0, 4), text.size() - at);
+            pieces.add(QStringView(text).sliced(at, length));
+            at += length;
+        }
+        ASSERT_EQ(pieces.grams(), searchGrams(text)) << text.toStdString();
+    }
+}
+
 TEST(SearchGrams, SurrogatePairsAndRunsOfEveryLengthStayApart)
 {
     // "ab" as one run of two and "a", "b" as runs of one are different numbers, and so are "\0a" and "a".

@@ -160,6 +160,36 @@ TEST_F(TranscriptSearchIndexTest, TheStoredFormHoldsTheFileURLTheWholeSecondAndT
 
 // A second run reuses every entry whose file kept its date, compared to the whole second, and reads
 // only the files that changed, appeared or went.
+// A transcript of many megabytes is indexed a piece of its body at a time: what reaches the index file, and the
+// runs a search narrows by, are what the whole text gives, also where lower-casing changes a text's length.
+TEST_F(TranscriptSearchIndexTest, ALongTranscriptIsStoredAndSearchedAsItsWholeTextWouldBe)
+{
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Offsite"), QStringLiteral("Offsite"));
+    QString body;
+    for (int turn = 0; body.size() < 3'000'000; ++turn)
+        body += QStringLiteral("[%1:00] Speaker %2\nİSTANBUL CAFE\u0301 \"Budget\" \\n %3\n\n").arg(turn).arg(turn % 3).arg(turn);
+    body += QStringLiteral("[99:00] Speaker 1\nZephyr closes the day");
+    transcript.body = body;
+    const QString path = file(QStringLiteral("offsite.quorvane.json"));
+    ASSERT_TRUE(writeTranscriptFile(path, transcript));
+    ASSERT_TRUE(setModificationTime(path, QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)));
+    m_files = {path};
+
+    const auto run = newRun();
+    const Result<QList<SearchCandidate>> found = run->candidates(listing(), QStringLiteral("zephyr"));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(run->candidates(listing(), QStringLiteral("i\u0307st")).value().size(), 1);
+    EXPECT_TRUE(run->candidates(listing(), QStringLiteral("zephyrs")).value().isEmpty());
+
+    QFile stored(indexPath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QJsonObject entry = QJsonDocument::fromJson(stored.readAll()).object().value(path).toObject();
+    const TranscriptDocument read = readTranscriptDocument(path).value();
+    EXPECT_EQ(entry[QStringLiteral("transcript")].toObject(), read.toJson());
+    EXPECT_EQ(entry[QStringLiteral("normalizedSearchText")].toString(), IndexedTranscript::searchText(read));
+}
+
 TEST_F(TranscriptSearchIndexTest, ALaterRunReusesUnchangedEntriesAndReadsChangedFilesAgain)
 {
     write(QStringLiteral("kept.quorvane.json"), QStringLiteral("Kept"));
