@@ -251,10 +251,11 @@ void MainWindow::updateSidebarLayout(bool force)
 {
     const int inspectorWidth = m_detailArea->openInspectorWidth();
     // With an inspector open, the sidebar also gives way where it would leave the editor beside the inspector
-    // too little room.
+    // too little room: at the width it takes, which a large font makes wider than usual.
+    const int sidebarWidth = std::max(sidebarIdealWidth, m_sidebar->minimumWidth());
     const int collapseWidth = inspectorWidth == 0
         ? sidebarCollapseWidth
-        : std::max(sidebarCollapseWidth, sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
+        : std::max(sidebarCollapseWidth, sidebarWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
     const bool compact = width() < collapseWidth;
     if (!force && compact == m_isCompactLayout)
         return;

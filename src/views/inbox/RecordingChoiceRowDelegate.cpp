@@ -6,9 +6,12 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 
 namespace {
@@ -16,7 +19,6 @@ namespace {
 constexpr int iconFrameWidth = 26;
 constexpr int badgeHorizontalPadding = 7;
 constexpr int badgeVerticalPadding = 3;
-constexpr QSize removeButtonSize(104, 24);
 
 struct Badge {
     QString text;
@@ -61,12 +63,29 @@ TitleLines titleLines(const QString &title, const QFontMetrics &metrics, const Q
     return {lines, std::max(metrics.horizontalAdvance(lines.first()), metrics.horizontalAdvance(lines.last()))};
 }
 
+// The room of the remove-sample button: what a push button asks for its title in the caption font, as the button
+// the list places there is. A fixed size cut the title at a large font.
+QSize removeButtonSize()
+{
+    QStyleOptionButton option;
+    option.text = RecordingChoiceRowDelegate::removeSampleTitle();
+    option.fontMetrics = QFontMetrics(Style::font(Style::TextStyle::caption));
+    const QSize title = option.fontMetrics.size(Qt::TextShowMnemonic, option.text);
+    option.rect.setSize(title);
+    return QApplication::style()->sizeFromContents(QStyle::CT_PushButton, &option, title);
+}
+
 int captionLineHeight()
 {
     return QFontMetrics(Style::font(Style::TextStyle::caption)).height();
 }
 
 } // namespace
+
+QString RecordingChoiceRowDelegate::removeSampleTitle()
+{
+    return QStringLiteral("Remove Sample");
+}
 
 RecordingChoiceRowDelegate::RecordingChoiceRowDelegate(QListView *view)
     : QStyledItemDelegate(view)
@@ -92,7 +111,7 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
     for (const Badge &badge : badgesOf(row))
         trailingWidths.append(badgeMetrics.horizontalAdvance(badge.text) + 2 * badgeHorizontalPadding);
     if (row.isIncludedSample)
-        trailingWidths.append(removeButtonSize.width());
+        trailingWidths.append(removeButtonSize().width());
     int trailingWidth = 0;
     for (int width : trailingWidths)
         trailingWidth += width + Style::Spacing::regular;
@@ -105,13 +124,13 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
     const int titleHeight = titleMetrics.height() * int(layout.titleLines.size());
     int rowHeight = std::max(titleHeight, trailingWidths.isEmpty() ? 0 : badgeHeight);
     if (row.isIncludedSample)
-        rowHeight = std::max(rowHeight, removeButtonSize.height());
+        rowHeight = std::max(rowHeight, removeButtonSize().height());
     const int rowTop = content.top();
     layout.title = QRect(columnLeft, rowTop + (rowHeight - titleHeight) / 2, titleWidth, titleHeight);
     int x = columnLeft + titleWidth + Style::Spacing::regular;
     for (qsizetype i = 0; i < trailingWidths.size(); ++i) {
         const bool isRemoveButton = row.isIncludedSample && i == trailingWidths.size() - 1;
-        const int height = isRemoveButton ? removeButtonSize.height() : badgeHeight;
+        const int height = isRemoveButton ? removeButtonSize().height() : badgeHeight;
         const QRect rect(x, rowTop + (rowHeight - height) / 2, trailingWidths.at(i), height);
         if (isRemoveButton)
             layout.removeButton = rect;
