@@ -30,6 +30,19 @@ protected:
             .recordingImport = viewModel->recordingImport(),
         };
     }
+
+    // Opened over a main window of the usual size, and active.
+    testing::AssertionResult presentOverMainWindow(SettingsWindow &window)
+    {
+        usualMainWindow.setGeometry(0, 0, 700, 560);
+        usualMainWindow.show();
+        window.present(usualMainWindow);
+        if (!QTest::qWaitForWindowActive(&window))
+            return testing::AssertionFailure() << "the Settings window never became active";
+        return testing::AssertionSuccess();
+    }
+
+    QWidget usualMainWindow;
 };
 
 TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
@@ -49,12 +62,8 @@ TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
 // Sized to its largest pane: every tab's title whole, with no scroll arrows, and no pane that scrolls.
 TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
 {
-    QWidget mainWindow;
-    mainWindow.setGeometry(0, 0, 700, 560);
-    mainWindow.show();
     SettingsWindow window(controllers());
-    window.present(mainWindow);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(presentOverMainWindow(window));
     ASSERT_LT(window.height(), window.screen()->availableGeometry().height()) << "the screen leaves it room";
     QTabWidget &panes = window.panes();
     const QTabBar &tabs = *panes.tabBar();
@@ -74,12 +83,8 @@ TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
 // and ends with the last of them.
 TEST_F(SettingsWindowTest, TheTabBarsRingEndsWithItsLastTab)
 {
-    QWidget mainWindow;
-    mainWindow.setGeometry(0, 0, 700, 560);
-    mainWindow.show();
     SettingsWindow window(controllers());
-    window.present(mainWindow);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(presentOverMainWindow(window));
     window.resize(window.width() + 300, window.height());
     QTabBar &tabs = *window.panes().tabBar();
     // By the keyboard from nowhere: the tab bar has the keyboard as the window opens, with no ring around it.
