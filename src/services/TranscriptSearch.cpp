@@ -257,19 +257,20 @@ Result<QStringList> TranscriptSearch::unreadableTranscriptURLs() const
     const Result<QList<IndexedTranscript>> indexed = m_archive.searchIndex()->transcripts([&files] { return files; });
     if (!indexed)
         return std::unexpected(indexed.error());
-    QHash<QString, qint64> readableAt;
+    QHash<QString, IndexedTranscript> readable;
     for (const IndexedTranscript &entry : *indexed) {
         // Asked of the summary, which the index knows without decoding the document it was made from.
         if (entry.summary())
-            readableAt.insert(entry.sourceURL, entry.sourceModifiedAt.toSecsSinceEpoch());
+            readable.insert(entry.sourceURL, entry);
     }
     QStringList unreadable;
     for (const QString &path : *files) {
-        // The index keeps the older entry of a file that no longer decodes: only its date tells them apart.
-        const auto known = readableAt.constFind(path);
-        if (known != readableAt.constEnd()) {
+        // The index keeps the older entry of a file that no longer decodes: only its date tells them apart, to
+        // the precision the entry knows it, for a file damaged within the second it was saved in.
+        const auto known = readable.constFind(path);
+        if (known != readable.constEnd()) {
             const Result<QDateTime> modified = fileModificationDate(path);
-            if (modified && *known == modified->toSecsSinceEpoch())
+            if (modified && TranscriptSearchIndex::describesFileAt(*known, *modified))
                 continue;
         }
         if (!readTranscriptDocument(path))

@@ -641,6 +641,13 @@ bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDat
     return toWholeSecond(entry.sourceModifiedAt) == second && storedAt.isValid() && second < toWholeSecond(storedAt);
 }
 
+// A document read from the file or saved in this run carries the file's own date, to the file system's precision;
+// one from the index file only its whole second.
+bool TranscriptSearchIndex::describesFileAt(const IndexedTranscript &entry, const QDateTime &modified)
+{
+    return entry.isFromIndexFile() ? isCurrent(entry, modified) : entry.sourceModifiedAt == modified;
+}
+
 bool TranscriptSearchIndex::reconcileGrams(Entries &entries, TranscriptGramIndex &grams, const QSet<QString> &read)
 {
     // Files gone are written as such with the entries; the runs of the changed ones go into the write.
@@ -911,11 +918,7 @@ std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QS
     const auto entry = m_cachedEntries->constFind(path);
     if (entry == m_cachedEntries->constEnd())
         return std::nullopt;
-    // A document read from the file or saved in this run carries the file's own date, to the file system's
-    // precision; one from the index file only its whole second, trusted as a listing trusts it.
-    const bool current = entry->isFromIndexFile() ? isCurrent(*entry, **modified)
-                                                  : entry->sourceModifiedAt == **modified;
-    if (!current)
+    if (!describesFileAt(*entry, **modified))
         return std::nullopt;
     // Decoded once the lock is let go: the entry's copy keeps what it needs.
     const IndexedTranscript held = *entry;

@@ -141,6 +141,10 @@ public:
     // document was taken from it (as a listing trusts a stored entry, for one from the index file); none
     // otherwise. Decodes nothing and lists nothing: what the index does not hold, the caller reads from the file.
     std::optional<TranscriptDocument> heldTranscript(const QString &path);
+    // Whether the entry still stands for its file, dated as given: to the file system's precision for one read from
+    // the file or saved in this run, and as a listing trusts it for one from the index file, which keeps only
+    // the whole second.
+    static bool describesFileAt(const IndexedTranscript &entry, const QDateTime &modified);
 
     // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
     // thread can tell, while a first build reads every transcript, that asking would wait for it.

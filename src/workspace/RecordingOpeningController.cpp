@@ -3,6 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/ParsedTranscriptBody.h"
 #include "platform/FileIdentity.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/OpeningThreadPool.h"
@@ -247,6 +248,9 @@ void RecordingOpeningController::showUnreadableTranscript(const MeetingRecording
         m_controllers.recordings.saveStatus(RecordingStatus::needsAttention, recording, error.message);
     }
     m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript could not be loaded"));
+    // The archive's list of unreadable transcripts may predate the damage: until it knows this one, the
+    // recording's status shows the reader's whole message, the file's 64-digit name among it.
+    m_controllers.archiveSearch.refreshSavedTranscriptCountInBackground();
 }
 
 bool RecordingOpeningController::refreshSourceArtifacts(TranscriptDocument &transcript,

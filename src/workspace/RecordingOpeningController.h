@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ArchiveSearchController;
 class ExistingTranscriptIntakeController;
 class RecordingsController;
 class ReviewController;
@@ -49,6 +50,7 @@ public:
         ReviewPlaybackController &playback;
         WorkspaceNavigationController &navigation;
         StatusAlertsController &statusAlerts;
+        ArchiveSearchController &archiveSearch;
     };
 
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);

@@ -138,6 +138,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .playback = *m_playbackController,
             .navigation = *m_navigation,
             .statusAlerts = *m_statusAlerts,
+            .archiveSearch = *m_archiveSearch,
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{

@@ -1,6 +1,7 @@
 #include "LayoutCheck.h"
 
 #include "PaintedMarks.h"
+#include "views/widgets/FocusRing.h"
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -146,15 +148,16 @@ public:
         return mostCommon(counts);
     }
 
-    // The colour most of a band just outside the area is painted in: what a symbol stands on.
-    QColor surroundingColour(const QRect &area) const
+    // The colour most of a band just outside the area is painted in, but where something drawn over the window
+    // stands (the ring around the control with the keyboard): what a symbol or a control stands on.
+    QColor surroundingColour(const QRect &area, const QRegion &over = {}) const
     {
         QHash<QRgb, int> counts;
         const QRect outer = area.adjusted(-2, -2, 2, 2) & m_picture.rect();
         for (int y = outer.top(); y <= outer.bottom(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(m_picture.constScanLine(y));
             for (int x = outer.left(); x <= outer.right(); ++x) {
-                if (!area.contains(x, y))
+                if (!area.contains(x, y) && !over.contains(QPoint(x, y)))
                     ++counts[line[x]];
             }
         }
@@ -198,6 +201,7 @@ public:
         , m_titleBarHeight(titleBarHeight)
         , m_ratio(window.devicePixelRatioF())
         , m_picture(window.grab().toImage())
+        , m_focusRings(focusRings())
     {
     }
 
@@ -236,6 +240,22 @@ private:
     QRect toDevice(const QRect &logical) const
     {
         return QRectF(QPointF(logical.topLeft()) * m_ratio, QSizeF(logical.size()) * m_ratio).toAlignedRect();
+    }
+
+    // Where the window shows the ring around the control with the keyboard, in device pixels. The ring is drawn
+    // over what the control stands on, not part of it: read as the control's surroundings, it would stand in for
+    // them in every figure measured against them.
+    QRegion focusRings() const
+    {
+        QRegion rings;
+        for (const FocusRing *ring : m_window.findChildren<FocusRing *>()) {
+            if (ring->window() != &m_window || !ring->isVisible())
+                continue;
+            const QRegion band = ring->mask().isEmpty() ? QRegion(ring->rect()) : ring->mask();
+            for (const QRect &rect : band.translated(ring->mapTo(&m_window, QPoint())))
+                rings += toDevice(rect);
+        }
+        return rings;
     }
 
     // The widget's rectangle in the window as far as its parents let it show, in device pixels.
@@ -361,7 +381,7 @@ private:
             const QRect rect = symbol.rect.toAlignedRect();
             if ((rect & shown).isEmpty())
                 continue;
-            const QColor background = m_picture.surroundingColour(rect);
+            const QColor background = m_picture.surroundingColour(rect, m_focusRings);
             const QColor foreground = composed(symbol.colour, background);
             const double ratio = Style::contrastRatio(foreground, background);
             if (ratio < edgeContrast)
@@ -382,7 +402,7 @@ private:
     WeakestEdge weakestEdge(const QRect &box) const
     {
         WeakestEdge weakest;
-        weakest.background = m_picture.surroundingColour(box);
+        weakest.background = m_picture.surroundingColour(box, m_focusRings);
         const QPoint centre = box.center();
         const int depth = qRound(3 * m_ratio);
         const QPoint starts[] = {{box.left(), centre.y()}, {box.right(), centre.y()}, {centre.x(), box.top()},
@@ -442,6 +462,7 @@ private:
     int m_titleBarHeight;
     qreal m_ratio;
     PictureReader m_picture;
+    QRegion m_focusRings;
     QStringList m_faults;
 };
 

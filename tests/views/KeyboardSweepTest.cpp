@@ -378,6 +378,9 @@ TEST_F(KeyboardSweepTest, ATurnSelectedAndReassignedByKeyboard)
 {
     showWindow();
     openTranscript();
+    // From nowhere, as the sweeps start: the keyboard the window started with has gone on with the list it was in.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
     QWidget *toggle = nullptr;
     for (int step = 0; step < 40 && !toggle; ++step) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);

@@ -6,11 +6,18 @@
 #include "services/RecordingFolderParser.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
+#include "views/widgets/FocusRing.h"
 #include "workspace/RecordingsController.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListView>
 #include <QScreen>
 #include <QSettings>
+#include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +121,33 @@ TEST_F(MainWindowTest, AGeometryKeptFromALargerScreenComesBackOnThisOne)
             << framed.x() << ',' << framed.y() << ' ' << framed.width() << 'x' << framed.height();
         EXPECT_GE(window.width(), window.minimumWidth());
     }
+}
+
+// The window opens with the keyboard where a person starts, the list of recordings listed after it appeared, and
+// with no ring around it: a ring shows once the keyboard is moved by Tab, and goes with a click.
+TEST_F(MainWindowTest, TheKeyboardStartsInTheListAndItsRingShowsOnlyOnceTheKeyboardMovesIt)
+{
+    MainWindow window(*viewModel);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    const auto ringShown = [&] {
+        const QList<FocusRing *> rings = window.findChildren<FocusRing *>();
+        return std::ranges::any_of(rings, [](const FocusRing *ring) { return ring->isVisible(); });
+    };
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<QListView *>(QApplication::focusWidget()) != nullptr; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_FALSE(ringShown());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(ringShown());
+
+    const QList<QLabel *> labels = window.findChildren<QLabel *>();
+    const auto label = std::ranges::find_if(labels, [](const QLabel *shown) { return shown->isVisible(); });
+    ASSERT_NE(label, labels.end());
+    QTest::mouseClick(*label, Qt::LeftButton);
+    EXPECT_FALSE(ringShown());
 }
 
 TEST_F(MainWindowTest, OfTwoClicksBeforeTheWindowAppearsOnlyTheLaterIsOpenedWhenItDoes)

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "views/inbox/RecordingChoiceRow.h"
+#include "views/inbox/RecordingChoiceRowDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,33 @@ TEST(RecordingChoiceRow, TheIncludedSampleSaysWhereItComesFrom)
     EXPECT_EQ(row.iconSymbol(), QStringLiteral("sparkles"));
     EXPECT_TRUE(row.accessibleText().contains(QStringLiteral("Included Sample")));
     EXPECT_FALSE(row.accessibleText().contains(QStringLiteral("Latest")));
+}
+
+// The sample's badges and its remove button stand beside its name where the card has room, and on a line of their
+// own below the name in a narrow card, never over the chevron.
+TEST(RecordingChoiceRow, TheSamplesBadgesAndButtonGoBelowItsNameInANarrowCard)
+{
+    const MeetingRecording sample = recordingIn(QStringLiteral("/data/Product Planning"),
+                                                {assetAt(QStringLiteral("/data/Product Planning/s.m4a"), RecordingAssetKind::audio)});
+    const RecordingChoiceRow row =
+        RecordingChoiceRow::make(sample, true, true, std::nullopt, false, RecordingStatus::transcriptSaved, std::nullopt, nullptr);
+    const qsizetype details = row.details().size();
+
+    const auto wide = RecordingChoiceRowDelegate::layoutCard(row, details, QRect(0, 0, 900, 0));
+    EXPECT_EQ(wide.titleLines, QStringList{QStringLiteral("Product Planning")});
+    EXPECT_GT(wide.removeButton.left(), wide.title.right());
+    EXPECT_LT(wide.removeButton.top(), wide.title.bottom());
+
+    for (const int width : {300, 340}) {
+        SCOPED_TRACE(width);
+        const auto narrow = RecordingChoiceRowDelegate::layoutCard(row, details, QRect(0, 0, width, 0));
+        EXPECT_EQ(narrow.titleLines, QStringList{QStringLiteral("Product Planning")});
+        EXPECT_GT(narrow.removeButton.top(), narrow.title.bottom());
+        EXPECT_LT(narrow.removeButton.right(), narrow.chevron.left());
+        ASSERT_FALSE(narrow.badges.isEmpty());
+        EXPECT_GT(narrow.badges.first().top(), narrow.title.bottom());
+        EXPECT_GT(narrow.location.top(), narrow.removeButton.bottom());
+    }
 }
 
 } // namespace

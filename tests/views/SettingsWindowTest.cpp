@@ -4,13 +4,17 @@
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
 #include "views/settings/SettingsWindow.h"
+#include "views/widgets/FocusRing.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +30,19 @@ protected:
             .recordingImport = viewModel->recordingImport(),
         };
     }
+
+    // Opened over a main window of the usual size, and active.
+    testing::AssertionResult presentOverMainWindow(SettingsWindow &window)
+    {
+        usualMainWindow.setGeometry(0, 0, 700, 560);
+        usualMainWindow.show();
+        window.present(usualMainWindow);
+        if (!QTest::qWaitForWindowActive(&window))
+            return testing::AssertionFailure() << "the Settings window never became active";
+        return testing::AssertionSuccess();
+    }
+
+    QWidget usualMainWindow;
 };
 
 TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
@@ -45,12 +62,8 @@ TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
 // Sized to its largest pane: every tab's title whole, with no scroll arrows, and no pane that scrolls.
 TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
 {
-    QWidget mainWindow;
-    mainWindow.setGeometry(0, 0, 700, 560);
-    mainWindow.show();
     SettingsWindow window(controllers());
-    window.present(mainWindow);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(presentOverMainWindow(window));
     ASSERT_LT(window.height(), window.screen()->availableGeometry().height()) << "the screen leaves it room";
     QTabWidget &panes = window.panes();
     const QTabBar &tabs = *panes.tabBar();
@@ -64,6 +77,32 @@ TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
         const QScrollBar *scrollBar = qobject_cast<QScrollArea *>(panes.widget(index))->verticalScrollBar();
         EXPECT_TRUE(QTest::qWaitFor([&] { return scrollBar->maximum() == 0; }, 30000)) << scrollBar->maximum();
     }
+}
+
+// The tab bar runs the whole width of a wide window; the ring that shows it has the keyboard goes round its tabs
+// and ends with the last of them.
+TEST_F(SettingsWindowTest, TheTabBarsRingEndsWithItsLastTab)
+{
+    SettingsWindow window(controllers());
+    ASSERT_TRUE(presentOverMainWindow(window));
+    window.resize(window.width() + 300, window.height());
+    QTabBar &tabs = *window.panes().tabBar();
+    // By the keyboard from nowhere: the tab bar has the keyboard as the window opens, with no ring around it.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    for (int step = 0; step < 40 && QApplication::focusWidget() != &tabs; ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &tabs);
+    QCoreApplication::processEvents();
+    const QRect lastTab = tabs.tabRect(tabs.count() - 1).translated(tabs.mapTo(&window, QPoint()));
+    ASSERT_LT(lastTab.right() + 20, tabs.mapTo(&window, QPoint()).x() + tabs.width()) << "the bar runs on past its tabs";
+
+    const QList<FocusRing *> rings = window.findChildren<FocusRing *>();
+    const auto ring = std::ranges::find_if(rings, [](const FocusRing *shown) { return shown->isVisible(); });
+    ASSERT_NE(ring, rings.end());
+    const QRect around((*ring)->mapTo(&window, QPoint()), (*ring)->size());
+    EXPECT_TRUE(around.contains(lastTab)) << around.right() << " " << lastTab.right();
+    EXPECT_LE(around.right(), lastTab.right() + FocusRing::gap + FocusRing::thickness);
 }
 
 TEST_F(SettingsWindowTest, OpensCentredOnTheMainWindowSizedToItsContentAndClosesOnEscapeOrCtrlW)

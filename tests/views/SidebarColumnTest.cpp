@@ -3,6 +3,7 @@
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "platform/FileContents.h"
 #include "views/archive/TranscriptArchiveSidebar.h"
 #include "views/frame/SidebarColumn.h"
 #include "views/inbox/RecordingChoiceSidebar.h"
@@ -18,7 +19,9 @@
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -190,6 +193,43 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
     // As the lookup of the saved files on a worker finds it.
     EXPECT_TRUE(waitUntil([&] { return savedMetric() == QStringLiteral("In the Quorvane archive"); }))
         << savedMetric().value_or(QString()).toStdString();
+}
+
+// A saved transcript damaged after the archive's unreadable files were last listed, then opened: the sidebar's
+// status says it could not be read, never the reader's whole message with the file's 64-digit name.
+TEST_F(SidebarColumnTest, ADamagedTranscriptOpenedIsToldUnreadableWithoutItsFileName)
+{
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    saveTranscript(standup);
+    workspace->recordings().refreshSavedTranscriptFiles();
+    openRecordingAndWait(*workspace, standup);
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().currentSavedTranscriptURL().has_value(); }));
+    const QString file = *workspace->recordings().currentSavedTranscriptURL();
+    workspace->archiveSearch().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
+    ASSERT_TRUE(workspace->archiveSearch().unreadableTranscriptFiles().isEmpty());
+    const QDateTime saved = QFileInfo(file).lastModified().toUTC();
+    ASSERT_TRUE(writeFileAtomically(file, "{\"title\": \"half a record"));
+    // Damaged within the second it was saved in, as a crash during the next write may leave it.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    const QDateTime second = saved.addMSecs(-saved.time().msec());
+    ASSERT_TRUE(damaged.setFileTime(second.addMSecs(saved.time().msec() == 500 ? 400 : 500),
+                                    QFileDevice::FileModificationTime));
+    damaged.close();
+
+    openRecordingAndWait(*workspace, standup);
+    ASSERT_EQ(workspace->recordings().shownStatus(standup, standup.recordingID()), RecordingStatus::needsAttention);
+    const auto metric = [&](const QString &title) {
+        const QList<SidebarMetric *> metrics = column().findChildren<SidebarMetric *>();
+        const auto found = std::ranges::find(metrics, title, &SidebarMetric::title);
+        return found != metrics.end() ? (*found)->value() : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return metric(QStringLiteral("Status"))
+            == QStringLiteral("Needs attention: Quorvane could not read the saved transcript. It was left unchanged.");
+    })) << metric(QStringLiteral("Status")).toStdString();
+    EXPECT_EQ(metric(QStringLiteral("Saved transcript")), QStringLiteral("Saved transcript unreadable"));
 }
 
 // A meeting's audio deleted after its folder was read: the sidebar learns it off the window's thread and

@@ -136,6 +136,8 @@ QWidget *ArchiveHealthView::makeHeader()
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 26.0 / 22.0);
     title->setFont(titleFont);
+    // Beside the refresh button in a narrow window at a large font, the title takes a second line.
+    title->setWordWrap(true);
     titles->addWidget(title);
     QLabel *subtitle = textLabel(
         QStringLiteral("A local, read-only check of saved transcripts and their referenced playback media."),

@@ -14,22 +14,34 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 EmptyRecordingView::EmptyRecordingView(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
     , m_controllers(controllers)
 {
-    QVBoxLayout *column =
-        makeStartScreenColumn(this, QStringLiteral("waveform.and.magnifyingglass"), QStringLiteral("Import a Recording Folder"));
+    // A short window at a large font has less height than the screen needs: it scrolls rather than squeeze the
+    // search field and its buttons to a sliver.
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    auto *screen = new QWidget;
+    screen->setAutoFillBackground(false);
+    QVBoxLayout *column = makeStartScreenColumn(screen, QStringLiteral("waveform.and.magnifyingglass"),
+                                                QStringLiteral("Import a Recording Folder"));
 
-    auto *hint = new QLabel(QStringLiteral("Drop a local meeting recording folder here, or use Ctrl+O."), this);
+    auto *hint = new QLabel(QStringLiteral("Drop a local meeting recording folder here, or use Ctrl+O."), screen);
     Style::apply(hint, Style::TextStyle::callout, true);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
 
     auto *import = new QPushButton(SymbolIcons::icon(QStringLiteral("folder.badge.plus")),
-                                   importRecordingFolderTitle(), this);
+                                   importRecordingFolderTitle(), screen);
     import->setDefault(true);
     import->setMinimumHeight(36);
     import->setIconSize(QSize(20, 20));
@@ -37,12 +49,12 @@ EmptyRecordingView::EmptyRecordingView(const Controllers &controllers, QWidget *
             [this] { m_controllers.recordingImport.openRecordingFolderImporter(); });
 
     auto *sample = new QPushButton(SymbolIcons::icon(QStringLiteral("sparkles")),
-                                   QStringLiteral("Explore the Included Sample"), this);
+                                   QStringLiteral("Explore the Included Sample"), screen);
     connect(sample, &QPushButton::clicked, this, [this] { m_controllers.sampleArchive.openSampleArchive(); });
 
     // A wrapping label keeps its height only when the column gives it its width: it is centred in a row of
     // its own instead.
-    auto *sampleCaptionRow = new QWidget(this);
+    auto *sampleCaptionRow = new QWidget(screen);
     auto *sampleCaptionLayout = new QHBoxLayout(sampleCaptionRow);
     sampleCaptionLayout->setContentsMargins(0, 0, 0, 0);
     auto *sampleCaption = new QLabel(
@@ -54,10 +66,10 @@ EmptyRecordingView::EmptyRecordingView(const Controllers &controllers, QWidget *
     sampleCaptionLayout->addWidget(sampleCaption);
 
     auto *search =
-        new TranscriptArchiveSearchView(m_controllers.archiveSearch, m_controllers.peopleCatalog, false, this);
+        new TranscriptArchiveSearchView(m_controllers.archiveSearch, m_controllers.peopleCatalog, false, screen);
 
     auto *health = new QPushButton(SymbolIcons::icon(QStringLiteral("heart.text.square")),
-                                   QStringLiteral("View Archive Health"), this);
+                                   QStringLiteral("View Archive Health"), screen);
     connect(health, &QPushButton::clicked, this, [this] { m_controllers.navigation.showArchiveHealth(); });
 
     // Everything stands in the middle of the area, however tall it is.
@@ -69,4 +81,5 @@ EmptyRecordingView::EmptyRecordingView(const Controllers &controllers, QWidget *
     column->addWidget(search);
     column->addWidget(health, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    area->setWidget(screen);
 }

@@ -20,10 +20,12 @@
 #include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceNavigationController.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -83,6 +85,8 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
             &DeferredRefresh::request);
     for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
         connect(&m_viewModel.recordings(), changed, m_sidebarRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.recordings(), &RecordingsController::recordingChoicesChanged, this,
+            &MainWindow::placeStartingFocus, Qt::QueuedConnection);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::errorMessageChanged, m_alertRefresh,
             &DeferredRefresh::request);
     connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {
@@ -137,6 +141,25 @@ void MainWindow::showEvent(QShowEvent *event)
     updateSidebarLayout(true);
     if (!m_didLoadRecordingSources)
         startWorkspace();
+    QMetaObject::invokeMethod(this, &MainWindow::placeStartingFocus, Qt::QueuedConnection);
+}
+
+void MainWindow::placeStartingFocus()
+{
+    if (m_didPlaceStartingFocus || (m_startingFocus && focusWidget() != m_startingFocus))
+        return;
+    // What the view model has just listed shown first, so that the list stands among the controls.
+    flush();
+    const QList<QWidget *> stops = ReadingOrderFocus::tabStops(this);
+    const auto starting = std::ranges::find_if(stops, [](const QWidget *stop) {
+        return qobject_cast<const QAbstractItemView *>(stop) || qobject_cast<const QLineEdit *>(stop);
+    });
+    QWidget *control = starting != stops.end() ? *starting : stops.value(0);
+    if (!control || dynamic_cast<TabEntryScope *>(control))
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    m_startingFocus = control;
+    m_didPlaceStartingFocus = starting != stops.end();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
@@ -228,10 +251,11 @@ void MainWindow::updateSidebarLayout(bool force)
 {
     const int inspectorWidth = m_detailArea->openInspectorWidth();
     // With an inspector open, the sidebar also gives way where it would leave the editor beside the inspector
-    // too little room.
+    // too little room: at the width it takes, which a large font makes wider than usual.
+    const int sidebarWidth = std::max(sidebarIdealWidth, m_sidebar->minimumWidth());
     const int collapseWidth = inspectorWidth == 0
         ? sidebarCollapseWidth
-        : std::max(sidebarCollapseWidth, sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
+        : std::max(sidebarCollapseWidth, sidebarWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
     const bool compact = width() < collapseWidth;
     if (!force && compact == m_isCompactLayout)
         return;

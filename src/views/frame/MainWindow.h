@@ -89,6 +89,10 @@ private:
     void placeOnScreen(const QMargins &frame);
     void refreshSidebar();
     void refreshErrorAlert();
+    // The keyboard where a person starts: the first list or search field in reading order, else the first control.
+    // The recordings are listed after the window appears, so this is tried again as they come, until the keyboard
+    // is in a list or a field, and never once the person has moved it elsewhere.
+    void placeStartingFocus();
     void restoreLayout();
     void saveLayout();
 
@@ -100,6 +104,8 @@ private:
     DeferredRefresh *m_sidebarRefresh;
     DeferredRefresh *m_alertRefresh;
     QPointer<QMessageBox> m_errorAlert;
+    QPointer<QWidget> m_startingFocus;
+    bool m_didPlaceStartingFocus = false;
     bool m_didLoadRecordingSources = false;
     bool m_isCompactLayout = false;
     bool m_wasSidebarAvailable = false;

@@ -129,8 +129,9 @@ RecordingChoiceListView::RecordingChoiceListView(const Controllers &controllers,
     , m_model(new RecordingChoiceListModel(this))
 {
     Style::apply(m_title, Style::TextStyle::title2);
-    // The title is never cut: the filter narrows, then the batch button keeps only its symbol.
-    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // The title is never cut: the filter narrows, then the batch button keeps only its symbol, and where a large
+    // font leaves too little room even so, the title takes a second line.
+    m_title->setWordWrap(true);
     Style::apply(m_description, Style::TextStyle::callout, true);
     m_description->setWordWrap(true);
     m_description->setTextFormat(Qt::PlainText);
@@ -414,7 +415,7 @@ void RecordingChoiceListView::placeRemoveSampleButton()
     if (m_removeSampleButton && m_list->indexWidget(index) == m_removeSampleButton)
         return;
     delete m_removeSampleButton;
-    m_removeSampleButton = new QPushButton(QStringLiteral("Remove Sample"));
+    m_removeSampleButton = new QPushButton(RecordingChoiceRowDelegate::removeSampleTitle());
     m_removeSampleButton->setObjectName(QStringLiteral("remove-included-sample"));
     m_removeSampleButton->setFont(Style::font(Style::TextStyle::caption));
     connect(m_removeSampleButton, &QPushButton::clicked, this,

@@ -6,9 +6,12 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 
 namespace {
@@ -16,7 +19,6 @@ namespace {
 constexpr int iconFrameWidth = 26;
 constexpr int badgeHorizontalPadding = 7;
 constexpr int badgeVerticalPadding = 3;
-constexpr QSize removeButtonSize(104, 24);
 
 struct Badge {
     QString text;
@@ -61,12 +63,29 @@ TitleLines titleLines(const QString &title, const QFontMetrics &metrics, const Q
     return {lines, std::max(metrics.horizontalAdvance(lines.first()), metrics.horizontalAdvance(lines.last()))};
 }
 
+// The room of the remove-sample button: what a push button asks for its title in the caption font, as the button
+// the list places there is. A fixed size cut the title at a large font.
+QSize removeButtonSize()
+{
+    QStyleOptionButton option;
+    option.text = RecordingChoiceRowDelegate::removeSampleTitle();
+    option.fontMetrics = QFontMetrics(Style::font(Style::TextStyle::caption));
+    const QSize title = option.fontMetrics.size(Qt::TextShowMnemonic, option.text);
+    option.rect.setSize(title);
+    return QApplication::style()->sizeFromContents(QStyle::CT_PushButton, &option, title);
+}
+
 int captionLineHeight()
 {
     return QFontMetrics(Style::font(Style::TextStyle::caption)).height();
 }
 
 } // namespace
+
+QString RecordingChoiceRowDelegate::removeSampleTitle()
+{
+    return QStringLiteral("Remove Sample");
+}
 
 RecordingChoiceRowDelegate::RecordingChoiceRowDelegate(QListView *view)
     : QStyledItemDelegate(view)
@@ -92,27 +111,39 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
     for (const Badge &badge : badgesOf(row))
         trailingWidths.append(badgeMetrics.horizontalAdvance(badge.text) + 2 * badgeHorizontalPadding);
     if (row.isIncludedSample)
-        trailingWidths.append(removeButtonSize.width());
+        trailingWidths.append(removeButtonSize().width());
     int trailingWidth = 0;
     for (int width : trailingWidths)
         trailingWidth += width + Style::Spacing::regular;
     const QFont titleFont = Style::font(Style::TextStyle::headline);
     const QFontMetrics titleMetrics(titleFont);
-    const TitleLines title =
-        titleLines(row.recording.folderName, titleMetrics, titleFont, std::max(40, columnWidth - trailingWidth));
+    // Beside the name where that leaves the name room; in a narrow card or at a large font, on a line of their own
+    // below it, rather than pushing the name down to a few letters and running on under the chevron.
+    const bool trailingBeside = trailingWidth <= columnWidth / 2
+        || titleMetrics.horizontalAdvance(row.recording.folderName) + trailingWidth <= columnWidth;
+    const TitleLines title = titleLines(row.recording.folderName, titleMetrics, titleFont,
+                                        trailingBeside ? std::max(40, columnWidth - trailingWidth) : columnWidth);
     layout.titleLines = title.lines;
     const int titleWidth = title.width;
     const int titleHeight = titleMetrics.height() * int(layout.titleLines.size());
-    int rowHeight = std::max(titleHeight, trailingWidths.isEmpty() ? 0 : badgeHeight);
+    int trailingHeight = trailingWidths.isEmpty() ? 0 : badgeHeight;
     if (row.isIncludedSample)
-        rowHeight = std::max(rowHeight, removeButtonSize.height());
+        trailingHeight = std::max(trailingHeight, removeButtonSize().height());
+    const int rowHeight = trailingBeside ? std::max(titleHeight, trailingHeight) : titleHeight;
     const int rowTop = content.top();
     layout.title = QRect(columnLeft, rowTop + (rowHeight - titleHeight) / 2, titleWidth, titleHeight);
-    int x = columnLeft + titleWidth + Style::Spacing::regular;
+    // Below the name they run on to a further line where the card is narrower still.
+    int trailingTop = trailingBeside ? rowTop : rowTop + titleHeight + Style::Spacing::snug;
+    const int trailingRowHeight = trailingBeside ? rowHeight : trailingHeight;
+    int x = trailingBeside ? columnLeft + titleWidth + Style::Spacing::regular : columnLeft;
     for (qsizetype i = 0; i < trailingWidths.size(); ++i) {
+        if (!trailingBeside && x > columnLeft && x + trailingWidths.at(i) > columnLeft + columnWidth) {
+            x = columnLeft;
+            trailingTop += trailingRowHeight + Style::Spacing::tight;
+        }
         const bool isRemoveButton = row.isIncludedSample && i == trailingWidths.size() - 1;
-        const int height = isRemoveButton ? removeButtonSize.height() : badgeHeight;
-        const QRect rect(x, rowTop + (rowHeight - height) / 2, trailingWidths.at(i), height);
+        const int height = isRemoveButton ? removeButtonSize().height() : badgeHeight;
+        const QRect rect(x, trailingTop + (trailingRowHeight - height) / 2, trailingWidths.at(i), height);
         if (isRemoveButton)
             layout.removeButton = rect;
         else
@@ -120,7 +151,8 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
         x += trailingWidths.at(i) + Style::Spacing::regular;
     }
 
-    int y = rowTop + rowHeight + Style::Spacing::snug;
+    int y = (trailingBeside || trailingWidths.isEmpty() ? rowTop + rowHeight : trailingTop + trailingRowHeight)
+        + Style::Spacing::snug;
     layout.location = QRect(columnLeft, y, columnWidth, captionHeight);
     y += captionHeight + Style::Spacing::snug;
     for (qsizetype i = 0; i < detailCount; ++i) {

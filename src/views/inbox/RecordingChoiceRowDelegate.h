@@ -37,6 +37,8 @@ public:
         int height = 0;
     };
     static CardLayout layoutCard(const RecordingChoiceRow &row, qsizetype detailCount, const QRect &card);
+    // The title of the button the list places in the included sample's card, whose room the card keeps.
+    static QString removeSampleTitle();
 
 private:
     QListView *m_view;

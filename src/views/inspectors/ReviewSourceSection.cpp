@@ -1,6 +1,7 @@
 #include "views/inspectors/ReviewSourceSection.h"
 
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/ElidedComboBox.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
@@ -21,7 +22,7 @@ ReviewSourceSection::ReviewSourceSection(ShownTranscriptController &shownTranscr
     , m_noMedia(new SymbolLabel(QStringLiteral("waveform.slash"),
                                 QStringLiteral("No review media was recorded for this transcript."),
                                 Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
-    , m_picker(new QComboBox(this))
+    , m_picker(new ElidedComboBox(Qt::ElideMiddle, this))
     , m_contextDetail(new QLabel(this))
     , m_missing(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
                                 QStringLiteral("The saved local media cannot be found. Relink it to restore playback "

@@ -16,13 +16,15 @@
 TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     : QPlainTextEdit(parent)
 {
-    // The row's background shows through: selected rows are tinted.
+    // The row's background shows through: selected rows are tinted. Only behind the text: the style draws the
+    // turn's own scroll bar over the view's base colour, and over a transparent one it all but vanishes in a
+    // dark palette.
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
     viewport()->setAutoFillBackground(false);
-    QPalette transparent = palette();
+    QPalette transparent = viewport()->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
-    setPalette(transparent);
+    viewport()->setPalette(transparent);
 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QTabBar>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -20,6 +24,54 @@ bool clipsScrolledContent(const QWidget &widget)
     return area && area->viewport() == &widget;
 }
 
+// What the ring goes round, in the control's parent: the control, or for a tab bar its tabs, which a tab bar
+// laid across its whole window ends long before it does.
+QRect keyboardArea(const QWidget &control)
+{
+    if (const auto *tabs = qobject_cast<const QTabBar *>(&control); tabs && tabs->count() > 0) {
+        QRect area;
+        for (int index = 0; index < tabs->count(); ++index)
+            area |= tabs->tabRect(index);
+        return area.translated(control.pos()) & control.geometry();
+    }
+    return control.geometry();
+}
+
+// A ring shows only while the user works the window by the keyboard: from a Tab, Shift+Tab, arrow or shortcut that
+// moved the keyboard (Qt marks the window then) until the next click in it. A control given the keyboard as the
+// window opens, or by a click, is marked by its own style, as every desktop application does.
+bool worksByKeyboard(const QWidget &control)
+{
+    return control.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// Qt marks a window as worked by the keyboard when the keyboard moves in it, and leaves it marked for good: a
+// click in it ends that.
+class ClickWatcher final : public QObject {
+public:
+    ClickWatcher(QObject *parent, std::function<void()> changed)
+        : QObject(parent)
+        , m_changed(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            m_changed();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
 // Follows the keyboard from control to control, and the control as it moves: the ring stands in the nearest
 // parent with room for it around the control, above the control's neighbours there.
 class KeyboardFollower final : public QObject {
@@ -28,6 +80,7 @@ public:
         : QObject(parent)
     {
         connect(qApp, &QApplication::focusChanged, this, [this] { follow(); });
+        qApp->installEventFilter(new ClickWatcher(this, [this] { place(); }));
         follow();
     }
 
@@ -76,7 +129,7 @@ private:
     static std::pair<QWidget *, QRect> placeFor(QWidget &control)
     {
         QWidget *host = control.parentWidget();
-        QRect ring = control.geometry().adjusted(-outset, -outset, outset, outset);
+        QRect ring = keyboardArea(control).adjusted(-outset, -outset, outset, outset);
         while (!host->isWindow() && !host->rect().contains(ring) && !clipsScrolledContent(*host)) {
             ring.translate(host->pos());
             host = host->parentWidget();
@@ -87,7 +140,7 @@ private:
     void place()
     {
         QWidget *control = m_control;
-        const bool shown = control && !m_watched.isEmpty() && control->isVisible();
+        const bool shown = control && !m_watched.isEmpty() && control->isVisible() && worksByKeyboard(*control);
         if (!shown) {
             if (m_ring)
                 m_ring->hide();

@@ -84,6 +84,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .playback = playbackController(),
             .navigation = navigation(),
             .statusAlerts = statusAlerts(),
+            .archiveSearch = archiveSearch(),
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{
