@@ -108,6 +108,14 @@ std::optional<char16_t> escapedUnit(char escape)
 
 std::optional<JsonSpan> JsonStringMember::locate(QByteArrayView text, QLatin1StringView key)
 {
+    const std::optional<JsonSpan> found = locateValue(text, key);
+    if (!found || text[found->begin] != '"')
+        return std::nullopt;
+    return found;
+}
+
+std::optional<JsonSpan> JsonStringMember::locateValue(QByteArrayView text, QLatin1StringView key)
+{
     qsizetype at = skipSpace(text, 0);
     if (at >= text.size() || text[at] != '{')
         return std::nullopt;
@@ -130,7 +138,7 @@ std::optional<JsonSpan> JsonStringMember::locate(QByteArrayView text, QLatin1Str
         if (end < 0)
             return std::nullopt;
         if (QLatin1StringView(name.data(), name.size()) == key) {
-            if (found || text[at] != '"')
+            if (found)
                 return std::nullopt;
             found = JsonSpan{at, end};
         }

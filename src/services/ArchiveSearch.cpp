@@ -3,6 +3,7 @@
 #include "services/RecentTranscriptFiles.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
+#include "services/TranscriptSearchParts.h"
 
 #include <QThread>
 
@@ -26,10 +27,24 @@ Result<TranscriptDocument> currentTranscript(const QString &path, TranscriptSear
     return RecentTranscriptFiles::shared().read(path, keeping);
 }
 
+// The parts of the transcript its hits are worked out of, read from the text the index holds without decoding
+// the rest; the whole document otherwise.
+Result<TranscriptDocument> searchedTranscript(const QString &path, const QString &query, TranscriptSearchIndex *index,
+                                              RecentTranscriptFiles::Keeping keeping)
+{
+    if (index) {
+        if (const std::optional<StoredTranscriptText> stored = index->heldTranscriptText(path)) {
+            if (std::optional<TranscriptDocument> parts = searchedTranscriptParts(*stored, query))
+                return std::move(*parts);
+        }
+    }
+    return currentTranscript(path, index, keeping);
+}
+
 QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, TranscriptSearchIndex *index,
                                      RecentTranscriptFiles::Keeping keeping)
 {
-    const Result<TranscriptDocument> transcript = currentTranscript(path, index, keeping);
+    const Result<TranscriptDocument> transcript = searchedTranscript(path, query, index, keeping);
     if (!transcript)
         return {};
     QList<TranscriptSearchResult> hits = TranscriptSearch::searchResults(*transcript, query, std::nullopt);

@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -85,6 +87,31 @@ public:
         }
         const std::optional<TranscriptDocument> transcript = held();
         return transcript ? IndexedTranscript::searchText(*transcript) : QString();
+    }
+    std::optional<StoredTranscriptText> heldText()
+    {
+        std::optional<QByteArray> json;
+        switch (m_state.load(std::memory_order_acquire)) {
+        case State::stored:
+            json = storedTranscriptJson();
+            break;
+        case State::compact:
+            json = m_json;
+            break;
+        case State::inTranscriptFile:
+            if (Result<QByteArray> contents =
+                    readFileContents(m_transcriptFile, TranscriptArchive::largestTranscriptFileSize))
+                json = std::move(*contents);
+            break;
+        case State::unchecked:
+        case State::undecodable:
+            break;
+        }
+        if (!json)
+            return std::nullopt;
+        const qsizetype length = json->size();
+        json->append(qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+        return StoredTranscriptText{.json = std::move(*json), .length = length};
     }
     bool isDecodable()
     {
@@ -165,6 +192,33 @@ private:
     }
 
     // Of a checked entry.
+    // The document's own text in the index file: found in the entry once, then read alone, without the entry's
+    // search text, which is as long again.
+    std::optional<QByteArray> storedTranscriptJson()
+    {
+        std::optional<JsonSpan> place;
+        {
+            const std::lock_guard lock(m_lock);
+            place = m_transcriptPlace;
+        }
+        if (place) {
+            QByteArray json(place->size(), Qt::Uninitialized);
+            if (!m_file->read(place->begin, json.data(), place->size()))
+                return std::nullopt;
+            return json;
+        }
+        std::optional<QByteArray> entry = readIndexFileEntryText(*m_file, m_entry);
+        const std::optional<JsonSpan> inEntry =
+            entry ? JsonStringMember::locateValue(*entry, QLatin1StringView("transcript")) : std::nullopt;
+        if (!inEntry)
+            return std::nullopt;
+        {
+            const std::lock_guard lock(m_lock);
+            m_transcriptPlace = JsonSpan{m_entry.begin + inEntry->begin, m_entry.begin + inEntry->end};
+        }
+        return entry->sliced(inEntry->begin, inEntry->size());
+    }
+
     std::optional<TranscriptDocument> held() const
     {
         switch (m_state.load(std::memory_order_acquire)) {
@@ -196,6 +250,8 @@ private:
     // The index file and the entry's place in it, while the state is `unchecked` or `stored`.
     std::shared_ptr<const OpenedFile> m_file;
     JsonSpan m_entry;
+    // Where the document's own text lies in the index file, once it has been looked for.
+    std::optional<JsonSpan> m_transcriptPlace;
     QString m_path;
 };
 
@@ -234,6 +290,11 @@ std::optional<TranscriptSummary> IndexedTranscript::summaryIfKnown() const
 std::optional<TranscriptDocument> IndexedTranscript::heldTranscript() const
 {
     return m_content ? m_content->heldDocument() : std::nullopt;
+}
+
+std::optional<StoredTranscriptText> IndexedTranscript::heldTranscriptText() const
+{
+    return m_content ? m_content->heldText() : std::nullopt;
 }
 
 bool IndexedTranscript::isFromIndexFile() const
@@ -834,13 +895,13 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
     return {};
 }
 
-std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QString &path)
+std::optional<IndexedTranscript> TranscriptSearchIndex::currentEntry(const QString &path)
 {
     // Examined before the lock is taken: a file system call must not hold up the other searching threads.
     const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
     if (!modified || !*modified)
         return std::nullopt;
-    std::unique_lock lock(m_lock);
+    const std::lock_guard lock(m_lock);
     if (!m_cachedEntries)
         return std::nullopt;
     const auto entry = m_cachedEntries->constFind(path);
@@ -852,10 +913,20 @@ std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QS
                                                   : entry->sourceModifiedAt == **modified;
     if (!current)
         return std::nullopt;
-    // Decoded once the lock is let go: the entry's copy keeps what it needs.
-    const IndexedTranscript held = *entry;
-    lock.unlock();
-    return held.heldTranscript();
+    // Its document is read once the lock is let go: the copy keeps what it needs.
+    return *entry;
+}
+
+std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QString &path)
+{
+    const std::optional<IndexedTranscript> entry = currentEntry(path);
+    return entry ? entry->heldTranscript() : std::nullopt;
+}
+
+std::optional<StoredTranscriptText> TranscriptSearchIndex::heldTranscriptText(const QString &path)
+{
+    const std::optional<IndexedTranscript> entry = currentEntry(path);
+    return entry ? entry->heldTranscriptText() : std::nullopt;
 }
 
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
