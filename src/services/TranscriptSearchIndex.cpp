@@ -51,6 +51,9 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 // that file. The first use of a reused entry checks that it decodes; one that does not is
 // read from its transcript file instead, as a build reads it, and kept as that file's compact JSON.
 class IndexedTranscript::Content {
+    // What a JSON scanner may read past the end of the text it is given.
+    static constexpr qsizetype jsonPadding = qsizetype(simdjson::SIMDJSON_PADDING);
+
 public:
     // Of a transcript file just read and decoded, or written, which is read again whenever it is used.
     explicit Content(QString transcriptFile)
@@ -93,8 +96,7 @@ public:
         std::optional<QByteArray> json;
         switch (m_state.load(std::memory_order_acquire)) {
         case State::stored:
-            json = storedTranscriptJson();
-            break;
+            return storedTranscriptText();
         case State::compact:
             json = m_json;
             break;
@@ -110,7 +112,7 @@ public:
         if (!json)
             return std::nullopt;
         const qsizetype length = json->size();
-        json->append(qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+        json->append(jsonPadding, '\0');
         return StoredTranscriptText{.json = std::move(*json), .length = length};
     }
     bool isDecodable()
@@ -194,29 +196,27 @@ private:
     // Of a checked entry.
     // The document's own text in the index file: found in the entry once, then read alone, without the entry's
     // search text, which is as long again.
-    std::optional<QByteArray> storedTranscriptJson()
+    std::optional<StoredTranscriptText> storedTranscriptText()
     {
         std::optional<JsonSpan> place;
         {
             const std::lock_guard lock(m_lock);
             place = m_transcriptPlace;
         }
-        if (place) {
-            QByteArray json(place->size(), Qt::Uninitialized);
-            if (!m_file->read(place->begin, json.data(), place->size()))
+        if (!place) {
+            const std::optional<QByteArray> entry = readIndexFileEntryText(*m_file, m_entry);
+            const std::optional<JsonSpan> inEntry =
+                entry ? JsonStringMember::locateValue(*entry, QLatin1StringView("transcript")) : std::nullopt;
+            if (!inEntry)
                 return std::nullopt;
-            return json;
-        }
-        std::optional<QByteArray> entry = readIndexFileEntryText(*m_file, m_entry);
-        const std::optional<JsonSpan> inEntry =
-            entry ? JsonStringMember::locateValue(*entry, QLatin1StringView("transcript")) : std::nullopt;
-        if (!inEntry)
-            return std::nullopt;
-        {
+            place = JsonSpan{m_entry.begin + inEntry->begin, m_entry.begin + inEntry->end};
             const std::lock_guard lock(m_lock);
-            m_transcriptPlace = JsonSpan{m_entry.begin + inEntry->begin, m_entry.begin + inEntry->end};
+            m_transcriptPlace = place;
         }
-        return entry->sliced(inEntry->begin, inEntry->size());
+        std::optional<QByteArray> json = readIndexFileEntryText(*m_file, *place, jsonPadding);
+        if (!json)
+            return std::nullopt;
+        return StoredTranscriptText{.json = std::move(*json), .length = place->size()};
     }
 
     std::optional<TranscriptDocument> held() const

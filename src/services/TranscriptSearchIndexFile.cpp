@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString textOf(std::string_view text)
@@ -131,9 +133,10 @@ std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFil
 
 std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place, qsizetype padding)
 {
-    QByteArray text(place.size() + padding, '\0');
+    QByteArray text(place.size() + padding, Qt::Uninitialized);
     if (!file.read(place.begin, text.data(), place.size()))
         return std::nullopt;
+    std::fill(text.begin() + place.size(), text.end(), '\0');
     return text;
 }
 
