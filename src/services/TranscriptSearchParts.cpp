@@ -166,85 +166,92 @@ std::optional<QString> firstBodyLineHolding(std::string_view body, const Query &
     }
 }
 
+// Hands each member of the object to `read(key, value)`, in order; false when the object is malformed or `read`
+// refuses a member.
+template <typename Read>
+bool readMembers(simdjson::ondemand::object &object, Read read)
+{
+    for (auto member : object) {
+        simdjson::ondemand::field field;
+        std::string_view key;
+        if (std::move(member).get(field) || field.unescaped_key().get(key) || !read(key, field.value()))
+            return false;
+    }
+    return true;
+}
+
+// The supporting file's entry when it holds the query, none when it does not; outer none when it is not in the
+// form the scan follows.
+std::optional<std::optional<SourceArtifactEntry>> entryHolding(simdjson::ondemand::object &entry, const Query &query)
+{
+    std::optional<std::string_view> timestamp, author, text;
+    const bool read = readMembers(entry, [&](std::string_view key, simdjson::ondemand::value &value) {
+        std::optional<std::string_view> *slot = key == "timestamp" ? &timestamp
+                                              : key == "author"    ? &author
+                                              : key == "text"      ? &text
+                                                                   : nullptr;
+        // A member given twice, or a null or anything else that is no string, is left to the decoder.
+        return !slot || (!*slot && (*slot = stringInner(value)));
+    });
+    if (!read || !text)
+        return std::nullopt;
+    bool malformed = false;
+    const bool holds = timestamp && author ? joinedHold({*timestamp, *author, *text}, query, malformed)
+                     : timestamp           ? joinedHold({*timestamp, *text}, query, malformed)
+                     : author              ? joinedHold({*author, *text}, query, malformed)
+                                           : joinedHold({*text}, query, malformed);
+    if (malformed)
+        return std::nullopt;
+    if (!holds)
+        return std::optional<SourceArtifactEntry>();
+    SourceArtifactEntry found;
+    const std::optional<QString> decodedText = decodeInner(*text);
+    const std::optional<QString> decodedTimestamp = timestamp ? decodeInner(*timestamp) : std::nullopt;
+    const std::optional<QString> decodedAuthor = author ? decodeInner(*author) : std::nullopt;
+    if (!decodedText || bool(timestamp) != bool(decodedTimestamp) || bool(author) != bool(decodedAuthor))
+        return std::nullopt;
+    found.text = *decodedText;
+    found.timestamp = decodedTimestamp;
+    found.author = decodedAuthor;
+    return std::optional(std::move(found));
+}
+
 // A supporting file's parts: what its hit shows, and its first entry holding the query, if any.
-std::optional<SourceArtifact> artifactParts(simdjson::ondemand::object artifact, const Query &query)
+std::optional<SourceArtifact> artifactParts(simdjson::ondemand::object &artifact, const Query &query)
 {
     SourceArtifact parts;
     std::optional<QString> id, kind, originalFileName, relativePath;
     bool hasEntries = false;
-    bool matched = false;
-    for (auto member : artifact) {
-        simdjson::ondemand::field field;
-        std::string_view key;
-        if (std::move(member).get(field) || field.unescaped_key().get(key))
-            return std::nullopt;
-        simdjson::ondemand::value &value = field.value();
+    const bool read = readMembers(artifact, [&](std::string_view key, simdjson::ondemand::value &value) {
         std::optional<QString> *text = key == "id"                 ? &id
                                      : key == "kind"               ? &kind
                                      : key == "originalFileName" ? &originalFileName
                                      : key == "relativePath"     ? &relativePath
                                                                    : nullptr;
-        if (text) {
-            if (*text || !(*text = readString(value)))
-                return std::nullopt;
-            continue;
-        }
+        if (text)
+            return !*text && (*text = readString(value)).has_value();
         if (key != "entries")
-            continue;
+            return true;
         simdjson::ondemand::array entries;
-        if (hasEntries || value.get_array().get(entries))
-            return std::nullopt;
-        hasEntries = true;
+        if (std::exchange(hasEntries, true) || value.get_array().get(entries))
+            return false;
         for (auto element : entries) {
             simdjson::ondemand::object entry;
             if (std::move(element).get(entry))
-                return std::nullopt;
+                return false;
             // Only the first entry holding the query counts; the others are passed over unread.
-            if (matched)
+            if (!parts.entries.isEmpty())
                 continue;
-            std::optional<std::string_view> timestamp, author, entryText;
-            for (auto entryMember : entry) {
-                simdjson::ondemand::field entryField;
-                std::string_view entryKey;
-                if (std::move(entryMember).get(entryField) || entryField.unescaped_key().get(entryKey))
-                    return std::nullopt;
-                std::optional<std::string_view> *slot = entryKey == "timestamp" ? &timestamp
-                                                      : entryKey == "author"    ? &author
-                                                      : entryKey == "text"      ? &entryText
-                                                                                : nullptr;
-                if (!slot)
-                    continue;
-                simdjson::ondemand::value &entryValue = entryField.value();
-                // A member given twice, or a null or anything else that is no string, is left to the decoder.
-                if (*slot || !(*slot = stringInner(entryValue)))
-                    return std::nullopt;
-            }
-            if (!entryText)
-                return std::nullopt;
-            bool malformed = false;
-            const bool holds = timestamp && author ? joinedHold({*timestamp, *author, *entryText}, query, malformed)
-                             : timestamp           ? joinedHold({*timestamp, *entryText}, query, malformed)
-                             : author              ? joinedHold({*author, *entryText}, query, malformed)
-                                                   : joinedHold({*entryText}, query, malformed);
-            if (malformed)
-                return std::nullopt;
-            if (!holds)
-                continue;
-            SourceArtifactEntry found;
-            const std::optional<QString> decodedText = decodeInner(*entryText);
-            const std::optional<QString> decodedTimestamp = timestamp ? decodeInner(*timestamp) : std::nullopt;
-            const std::optional<QString> decodedAuthor = author ? decodeInner(*author) : std::nullopt;
-            if (!decodedText || bool(timestamp) != bool(decodedTimestamp) || bool(author) != bool(decodedAuthor))
-                return std::nullopt;
-            found.text = *decodedText;
-            found.timestamp = decodedTimestamp;
-            found.author = decodedAuthor;
-            parts.entries.append(std::move(found));
-            matched = true;
+            std::optional<std::optional<SourceArtifactEntry>> holding = entryHolding(entry, query);
+            if (!holding)
+                return false;
+            if (*holding)
+                parts.entries.append(std::move(**holding));
         }
-    }
+        return true;
+    });
     const std::optional<SourceArtifactKind> storedKind = kind ? fromStoredName<SourceArtifactKind>(*kind) : std::nullopt;
-    if (!id || !storedKind || !originalFileName || !relativePath || !hasEntries)
+    if (!read || !id || !storedKind || !originalFileName || !relativePath || !hasEntries)
         return std::nullopt;
     parts.id = std::move(*id);
     parts.kind = *storedKind;
@@ -267,52 +274,48 @@ std::optional<TranscriptImportProvenance> importProvenance(simdjson::ondemand::v
     return provenance ? std::optional(std::move(*provenance)) : std::nullopt;
 }
 
-std::optional<TranscriptDocument> transcriptParts(simdjson::ondemand::object transcript, const Query &query)
+std::optional<TranscriptDocument> transcriptParts(simdjson::ondemand::object &transcript, const Query &query)
 {
     TranscriptDocument parts;
     std::optional<QString> body, title, recordingFolderPath, updatedAt;
     bool hasProvenance = false;
     bool hasArtifacts = false;
-    for (auto member : transcript) {
-        simdjson::ondemand::field field;
-        std::string_view key;
-        if (std::move(member).get(field) || field.unescaped_key().get(key))
-            return std::nullopt;
-        simdjson::ondemand::value &value = field.value();
+    const bool read = readMembers(transcript, [&](std::string_view key, simdjson::ondemand::value &value) {
         if (key == "body") {
             const std::optional<std::string_view> inner = body ? std::nullopt : stringInner(value);
-            if (!inner || !(body = firstBodyLineHolding(*inner, query)))
-                return std::nullopt;
-        } else if (key == "title" || key == "recordingFolderPath" || key == "updatedAt") {
-            std::optional<QString> &text = key == "title" ? title : key == "updatedAt" ? updatedAt : recordingFolderPath;
-            if (text || !(text = readString(value)))
-                return std::nullopt;
-        } else if (key == "importProvenance") {
-            if (std::exchange(hasProvenance, true))
-                return std::nullopt;
-            if (isNull(value))
-                continue;
-            if (!(parts.importProvenance = importProvenance(value)))
-                return std::nullopt;
-        } else if (key == "sourceArtifacts") {
-            if (std::exchange(hasArtifacts, true))
-                return std::nullopt;
-            if (isNull(value))
-                continue;
-            simdjson::ondemand::array artifacts;
-            if (value.get_array().get(artifacts))
-                return std::nullopt;
-            for (auto element : artifacts) {
-                simdjson::ondemand::object artifact;
-                if (std::move(element).get(artifact))
-                    return std::nullopt;
-                std::optional<SourceArtifact> artifactPart = artifactParts(artifact, query);
-                if (!artifactPart)
-                    return std::nullopt;
-                parts.sourceArtifacts.append(std::move(*artifactPart));
-            }
+            return inner && (body = firstBodyLineHolding(*inner, query)).has_value();
         }
-    }
+        if (key == "title" || key == "recordingFolderPath" || key == "updatedAt") {
+            std::optional<QString> &text = key == "title" ? title : key == "updatedAt" ? updatedAt : recordingFolderPath;
+            return !text && (text = readString(value)).has_value();
+        }
+        if (key == "importProvenance") {
+            if (std::exchange(hasProvenance, true))
+                return false;
+            return isNull(value) || (parts.importProvenance = importProvenance(value)).has_value();
+        }
+        if (key != "sourceArtifacts")
+            return true;
+        simdjson::ondemand::array artifacts;
+        if (std::exchange(hasArtifacts, true))
+            return false;
+        if (isNull(value))
+            return true;
+        if (value.get_array().get(artifacts))
+            return false;
+        for (auto element : artifacts) {
+            simdjson::ondemand::object artifact;
+            if (std::move(element).get(artifact))
+                return false;
+            std::optional<SourceArtifact> artifactPart = artifactParts(artifact, query);
+            if (!artifactPart)
+                return false;
+            parts.sourceArtifacts.append(std::move(*artifactPart));
+        }
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
     const std::optional<QDateTime> updated = updatedAt ? fromIso8601(*updatedAt) : std::nullopt;
     if (!body || !title || !recordingFolderPath || !updated)
         return std::nullopt;
