@@ -336,8 +336,14 @@ std::optional<TranscriptDocument> searchedTranscriptParts(const StoredTranscript
     if (std::ranges::all_of(query, [](QChar character) { return character.unicode() < 0x80; }))
         compared.ascii = query.toStdString();
 
-    // One parser per searching thread: it keeps the buffers that the largest transcript it read needed.
-    thread_local simdjson::ondemand::parser parser;
+    // One parser per searching thread, which keeps the buffers the transcripts it read needed, several times their
+    // size: a meeting of days gets a parser of its own, let go once it is read, so that no thread holds on to them.
+    constexpr qsizetype largestKeptParse = 1024 * 1024;
+    thread_local simdjson::ondemand::parser keptParser;
+    std::optional<simdjson::ondemand::parser> ownParser;
+    if (stored.length > largestKeptParse)
+        ownParser.emplace();
+    simdjson::ondemand::parser &parser = ownParser ? *ownParser : keptParser;
     simdjson::ondemand::document document;
     simdjson::ondemand::object object;
     if (parser.iterate(stored.json.constData(), size_t(stored.length), size_t(stored.json.size())).get(document)
