@@ -6,6 +6,7 @@
 #include "GeneratedTranscripts.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "platform/HeapRetention.h"
 #include "services/TranscriptStore.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,8 @@ void ripgrep(benchmark::State &state, const QString &word, qsizetype expectedFil
 
 int main(int argc, char *argv[])
 {
+    // As the application keeps its heap, before any thread runs.
+    retainLargeHeapBlocks();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
 

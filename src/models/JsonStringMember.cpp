@@ -21,11 +21,19 @@ qsizetype skipSpace(QByteArrayView text, qsizetype at)
 // Where the string token that opens at `at` ends, after its closing quote; -1 when it never closes.
 qsizetype stringEnd(QByteArrayView text, qsizetype at)
 {
-    for (qsizetype index = at + 1; index < text.size(); ++index) {
-        if (text[index] == '\\')
-            ++index;
-        else if (text[index] == '"')
-            return index + 1;
+    // From quote to quote: a long text holds few of them, and finding one is far quicker than looking at every
+    // byte. A quote is escaped when an odd number of backslashes stands before it.
+    qsizetype from = at + 1;
+    while (from < text.size()) {
+        const qsizetype quote = text.indexOf('"', from);
+        if (quote < 0)
+            return -1;
+        qsizetype backslashes = 0;
+        while (quote - backslashes - 1 > at && text[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        from = quote + 1;
     }
     return -1;
 }
@@ -108,6 +116,14 @@ std::optional<char16_t> escapedUnit(char escape)
 
 std::optional<JsonSpan> JsonStringMember::locate(QByteArrayView text, QLatin1StringView key)
 {
+    const std::optional<JsonSpan> found = locateValue(text, key);
+    if (!found || text[found->begin] != '"')
+        return std::nullopt;
+    return found;
+}
+
+std::optional<JsonSpan> JsonStringMember::locateValue(QByteArrayView text, QLatin1StringView key)
+{
     qsizetype at = skipSpace(text, 0);
     if (at >= text.size() || text[at] != '{')
         return std::nullopt;
@@ -130,7 +146,7 @@ std::optional<JsonSpan> JsonStringMember::locate(QByteArrayView text, QLatin1Str
         if (end < 0)
             return std::nullopt;
         if (QLatin1StringView(name.data(), name.size()) == key) {
-            if (found || text[at] != '"')
+            if (found)
                 return std::nullopt;
             found = JsonSpan{at, end};
         }

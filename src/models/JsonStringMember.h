@@ -22,6 +22,8 @@ namespace JsonStringMember {
 // none when the text is not an object, the key is missing or appears twice, its value is no string, or the
 // text does not have the plain form the scan follows (a key written with escapes).
 std::optional<JsonSpan> locate(QByteArrayView text, QLatin1StringView key);
+// The same for a value of any kind: where the value of the top-level member named `key` lies in the text.
+std::optional<JsonSpan> locateValue(QByteArrayView text, QLatin1StringView key);
 
 // The text of a JSON string token (its quotes included): none for a token that is not a well-formed string of
 // UTF-8 with the standard escapes, or that holds a byte order mark. An escaped lone surrogate ("\udce9") is taken

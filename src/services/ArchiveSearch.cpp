@@ -3,10 +3,12 @@
 #include "services/RecentTranscriptFiles.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
+#include "services/TranscriptSearchParts.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <thread>
@@ -26,16 +28,34 @@ Result<TranscriptDocument> currentTranscript(const QString &path, TranscriptSear
     return RecentTranscriptFiles::shared().read(path, keeping);
 }
 
-QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, TranscriptSearchIndex *index,
-                                     RecentTranscriptFiles::Keeping keeping)
+QList<TranscriptSearchResult> hitsIn(const TranscriptDocument &transcript, const QString &path, const QString &query)
 {
-    const Result<TranscriptDocument> transcript = currentTranscript(path, index, keeping);
-    if (!transcript)
-        return {};
-    QList<TranscriptSearchResult> hits = TranscriptSearch::searchResults(*transcript, query, std::nullopt);
+    QList<TranscriptSearchResult> hits = TranscriptSearch::searchResults(transcript, query, std::nullopt);
     for (TranscriptSearchResult &hit : hits)
         hit.transcriptURL = path;
     return hits;
+}
+
+// The hits of a transcript the index holds, worked out of its stored text without decoding the rest; none when the
+// index does not hold it, or the text is not in a form that the scan follows. A search by person alone lists each
+// transcript's first turn, which only the decoded document gives.
+std::optional<QList<TranscriptSearchResult>> heldHits(const QString &path, const QString &query,
+                                                      TranscriptSearchIndex *index)
+{
+    if (!index || query.isEmpty())
+        return std::nullopt;
+    const std::optional<StoredTranscriptText> stored = index->heldTranscriptText(path);
+    const std::optional<TranscriptDocument> parts = stored ? searchedTranscriptParts(*stored, query) : std::nullopt;
+    if (!parts)
+        return std::nullopt;
+    return hitsIn(*parts, path, query);
+}
+
+QList<TranscriptSearchResult> decodedHits(const QString &path, const QString &query, TranscriptSearchIndex *index,
+                                          RecentTranscriptFiles::Keeping keeping)
+{
+    const Result<TranscriptDocument> transcript = currentTranscript(path, index, keeping);
+    return transcript ? hitsIn(*transcript, path, query) : QList<TranscriptSearchResult>();
 }
 
 } // namespace
@@ -51,9 +71,11 @@ ArchiveSearch::ArchiveSearch(QString normalizedQuery, QStringList candidates,
 void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
 {
     const qsizetype wanted = m_hits.size() + std::min(count, std::numeric_limits<qsizetype>::max() - m_hits.size());
-    // Reading and decoding the files is nearly all the work, so several are read at once, a batch at a time,
-    // and their hits taken in order. A first screenful needs a few transcripts; the whole of a common word,
-    // thousands. As many workers as the cores the process may run on, not as the machine has.
+    // The transcripts the index holds are gone through at once, on this thread: a few bytes of each are looked at,
+    // and sharing so little work among threads costs more than it saves. Reading and decoding the others is nearly
+    // all the work, so several are read at once, and their hits taken in order. A first screenful needs a few
+    // transcripts; the whole of a common word, thousands. As many workers as the cores the process may run on, not
+    // as the machine has.
     const qsizetype workers = std::max(1, QThread::idealThreadCount());
     const qsizetype largestBatch = 8 * workers;
     qsizetype batch = workers;
@@ -63,27 +85,40 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
         const qsizetype first = m_next;
         const qsizetype size = std::min(batch, m_candidates.size() - first);
         std::vector<QList<TranscriptSearchResult>> found(size);
+        std::vector<qsizetype> toDecode;
+        for (qsizetype index = 0; index < size && !stop.stop_requested(); ++index) {
+            std::optional<QList<TranscriptSearchResult>> held =
+                heldHits(candidates[first + index], m_query, m_index.get());
+            if (held)
+                found[index] = std::move(*held);
+            else
+                toDecode.push_back(index);
+        }
+        const qsizetype decodeCount = qsizetype(toDecode.size());
         // What a worker threw, handed on by the thread that started them: thrown on a thread of its own, it would
         // end the process.
-        std::vector<std::exception_ptr> thrown(std::min(workers, size));
+        std::vector<std::exception_ptr> thrown(std::min(workers, decodeCount));
         // A stop is heard between files: the next keystroke's own search must not share the cores with the
-        // rest of a batch whose hits nobody will see.
+        // rest of a batch whose hits nobody will see. Each worker takes the next file not yet taken, so that one
+        // the system leaves waiting for a core holds up only the file in its hands, not a share of the batch.
+        std::atomic<qsizetype> taken = 0;
         const auto work = [&](qsizetype worker) {
             try {
-                for (qsizetype index = worker; index < size && !stop.stop_requested(); index += workers) {
+                for (qsizetype next = taken++; next < decodeCount && !stop.stop_requested(); next = taken++) {
+                    const qsizetype index = toDecode[std::size_t(next)];
                     // The newest are what the next key's first screenful reads again.
                     const auto keeping = first + index < RecentTranscriptFiles::capacity
                         ? RecentTranscriptFiles::Keeping::keep
                         : RecentTranscriptFiles::Keeping::pass;
-                    found[index] = hitsOf(candidates[first + index], m_query, m_index.get(), keeping);
+                    found[index] = decodedHits(candidates[first + index], m_query, m_index.get(), keeping);
                 }
             } catch (...) {
                 thrown[worker] = std::current_exception();
             }
         };
-        {
+        if (decodeCount > 0) {
             std::vector<std::jthread> threads;
-            for (qsizetype worker = 1; worker < std::min(workers, size); ++worker)
+            for (qsizetype worker = 1; worker < std::min(workers, decodeCount); ++worker)
                 threads.emplace_back(work, worker);
             work(0);
         }

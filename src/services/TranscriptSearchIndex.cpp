@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -113,6 +115,9 @@ VoidResult writeEntryJson(const TranscriptJsonText &text, const QString &sourceU
 // that file. The first use of a reused entry checks that it decodes; one that does not is
 // read from its transcript file instead, as a build reads it, and kept as that file's compact JSON.
 class IndexedTranscript::Content {
+    // What a JSON scanner may read past the end of the text it is given.
+    static constexpr qsizetype jsonPadding = qsizetype(simdjson::SIMDJSON_PADDING);
+
 public:
     // Of a transcript file just read and decoded, or written, which is read again whenever it is used.
     explicit Content(QString transcriptFile)
@@ -149,6 +154,30 @@ public:
         }
         const std::optional<TranscriptDocument> transcript = held();
         return transcript ? IndexedTranscript::searchText(*transcript) : QString();
+    }
+    std::optional<StoredTranscriptText> heldText()
+    {
+        std::optional<QByteArray> json;
+        switch (m_state.load(std::memory_order_acquire)) {
+        case State::stored:
+            return storedTranscriptText();
+        case State::compact:
+            json = m_json;
+            break;
+        case State::inTranscriptFile:
+            if (Result<QByteArray> contents =
+                    readFileContents(m_transcriptFile, TranscriptArchive::largestTranscriptFileSize))
+                json = std::move(*contents);
+            break;
+        case State::unchecked:
+        case State::undecodable:
+            break;
+        }
+        if (!json)
+            return std::nullopt;
+        const qsizetype length = json->size();
+        json->append(jsonPadding, '\0');
+        return StoredTranscriptText{.json = std::move(*json), .length = length};
     }
     bool isDecodable()
     {
@@ -225,6 +254,31 @@ private:
     }
 
     // Of a checked entry.
+    // The document's own text in the index file: found in the entry once, then read alone, without the entry's
+    // search text, which is as long again.
+    std::optional<StoredTranscriptText> storedTranscriptText()
+    {
+        std::optional<JsonSpan> place;
+        {
+            const std::lock_guard lock(m_lock);
+            place = m_transcriptPlace;
+        }
+        if (!place) {
+            const std::optional<QByteArray> entry = readIndexFileEntryText(*m_file, m_entry);
+            const std::optional<JsonSpan> inEntry =
+                entry ? JsonStringMember::locateValue(*entry, QLatin1StringView("transcript")) : std::nullopt;
+            if (!inEntry)
+                return std::nullopt;
+            place = JsonSpan{m_entry.begin + inEntry->begin, m_entry.begin + inEntry->end};
+            const std::lock_guard lock(m_lock);
+            m_transcriptPlace = place;
+        }
+        std::optional<QByteArray> json = readIndexFileEntryText(*m_file, *place, jsonPadding);
+        if (!json)
+            return std::nullopt;
+        return StoredTranscriptText{.json = std::move(*json), .length = place->size()};
+    }
+
     std::optional<TranscriptDocument> held() const
     {
         switch (m_state.load(std::memory_order_acquire)) {
@@ -256,6 +310,8 @@ private:
     // The index file and the entry's place in it, while the state is `unchecked` or `stored`.
     std::shared_ptr<const OpenedFile> m_file;
     JsonSpan m_entry;
+    // Where the document's own text lies in the index file, once it has been looked for.
+    std::optional<JsonSpan> m_transcriptPlace;
     QString m_path;
 };
 
@@ -294,6 +350,11 @@ std::optional<TranscriptSummary> IndexedTranscript::summaryIfKnown() const
 std::optional<TranscriptDocument> IndexedTranscript::heldTranscript() const
 {
     return m_content ? m_content->heldDocument() : std::nullopt;
+}
+
+std::optional<StoredTranscriptText> IndexedTranscript::heldTranscriptText() const
+{
+    return m_content ? m_content->heldText() : std::nullopt;
 }
 
 bool IndexedTranscript::isFromIndexFile() const
@@ -906,13 +967,13 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
     return {};
 }
 
-std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QString &path)
+std::optional<IndexedTranscript> TranscriptSearchIndex::currentEntry(const QString &path)
 {
     // Examined before the lock is taken: a file system call must not hold up the other searching threads.
     const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
     if (!modified || !*modified)
         return std::nullopt;
-    std::unique_lock lock(m_lock);
+    const std::lock_guard lock(m_lock);
     if (!m_cachedEntries)
         return std::nullopt;
     const auto entry = m_cachedEntries->constFind(path);
@@ -920,10 +981,20 @@ std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QS
         return std::nullopt;
     if (!describesFileAt(*entry, **modified))
         return std::nullopt;
-    // Decoded once the lock is let go: the entry's copy keeps what it needs.
-    const IndexedTranscript held = *entry;
-    lock.unlock();
-    return held.heldTranscript();
+    // Its document is read once the lock is let go: the copy keeps what it needs.
+    return *entry;
+}
+
+std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QString &path)
+{
+    const std::optional<IndexedTranscript> entry = currentEntry(path);
+    return entry ? entry->heldTranscript() : std::nullopt;
+}
+
+std::optional<StoredTranscriptText> TranscriptSearchIndex::heldTranscriptText(const QString &path)
+{
+    const std::optional<IndexedTranscript> entry = currentEntry(path);
+    return entry ? entry->heldTranscriptText() : std::nullopt;
 }
 
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)

@@ -24,6 +24,14 @@
 
 class OpenedFile;
 
+// A held document's JSON object as stored, in its transcript file or in the index file, for reading parts of it
+// without decoding it whole: `json` is `length` bytes of text followed by the zero padding that a JSON scanner may
+// read past its end.
+struct StoredTranscriptText {
+    QByteArray json;
+    qsizetype length = 0;
+};
+
 // One transcript file as the search index knows it: its document and its lower-cased search text, valid while
 // the file's modification date is the one recorded.
 //
@@ -45,6 +53,8 @@ public:
     // The document when the entry knows it decodes, without reading its transcript file; none for a reused entry
     // not used yet, or one that is not decodable.
     std::optional<TranscriptDocument> heldTranscript() const;
+    // The same document's text as stored, for an entry that knows it decodes; nothing is decoded.
+    std::optional<StoredTranscriptText> heldTranscriptText() const;
     // Whether the entry was stored in the index file, and so knows its file's date only to the whole second,
     // rather than read from its transcript file or saved in this run.
     bool isFromIndexFile() const;
@@ -141,6 +151,8 @@ public:
     // document was taken from it (as a listing trusts a stored entry, for one from the index file); none
     // otherwise. Decodes nothing and lists nothing: what the index does not hold, the caller reads from the file.
     std::optional<TranscriptDocument> heldTranscript(const QString &path);
+    // The same document's text as stored, without decoding it.
+    std::optional<StoredTranscriptText> heldTranscriptText(const QString &path);
     // Whether the entry still stands for its file, dated as given: to the file system's precision for one read from
     // the file or saved in this run, and as a listing trusts it for one from the index file, which keeps only
     // the whole second.
@@ -195,6 +207,8 @@ private:
     using WrittenPlaces = QHash<QString, JsonSpan>;
 
     Result<QString> storageDirectory() const;
+    // The entry of a transcript file while the file is dated as it was when the entry was taken from it.
+    std::optional<IndexedTranscript> currentEntry(const QString &path);
     // An empty index when the index file is missing, unreadable or undecodable.
     StoredIndex storedIndex() const;
     // Where a write put the entries, and the file it wrote, opened again; whether it was written whole.

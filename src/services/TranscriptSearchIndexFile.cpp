@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString textOf(std::string_view text)
@@ -129,11 +131,12 @@ std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFil
     return entries;
 }
 
-std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place)
+std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place, qsizetype padding)
 {
-    QByteArray text(place.size(), Qt::Uninitialized);
+    QByteArray text(place.size() + padding, Qt::Uninitialized);
     if (!file.read(place.begin, text.data(), place.size()))
         return std::nullopt;
+    std::fill(text.begin() + place.size(), text.end(), '\0');
     return text;
 }
 
@@ -144,12 +147,11 @@ namespace {
 std::optional<IndexFileContent> readParts(const OpenedFile &file, JsonSpan place, bool wantsTranscript,
                                           bool wantsSearchText)
 {
-    QByteArray padded(place.size() + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+    const std::optional<QByteArray> padded = readIndexFileEntryText(file, place, qsizetype(simdjson::SIMDJSON_PADDING));
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
     simdjson::ondemand::object entry;
-    if (!file.read(place.begin, padded.data(), place.size())
-        || parser.iterate(padded.constData(), size_t(place.size()), size_t(padded.size())).get(document)
+    if (!padded || parser.iterate(padded->constData(), size_t(place.size()), size_t(padded->size())).get(document)
         || document.get_object().get(entry))
         return std::nullopt;
     std::optional<Result<TranscriptDocument>> transcript;

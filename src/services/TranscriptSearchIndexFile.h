@@ -37,8 +37,9 @@ std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file
 // path whose entry the whole file holds and the archive no longer does is stored with null, into `withdrawn`.
 std::optional<QList<IndexFileEntry>> readIndexChangesFileEntries(const OpenedFile &file, QStringList &withdrawn);
 
-// An entry's stored form exactly as the file holds it; none when it can no longer be read.
-std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place);
+// An entry's stored form exactly as the file holds it, followed by `padding` zero bytes (for a JSON scanner that
+// reads past the end); none when it can no longer be read.
+std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place, qsizetype padding = 0);
 
 // The document and search text of the entry at `place`; none when they cannot be read back or do not decode.
 struct IndexFileContent {
