@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDevice>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -209,14 +210,17 @@ int measureOpening(const QString &scratch)
 class PacedKeys {
 public:
     PacedKeys(QObject *target, KeyPaintTimer &timer, QString keys, std::chrono::milliseconds pace)
-        : m_thread([target, &timer, keys = std::move(keys), pace] {
+    {
+        // A key event made without a device asks for the primary keyboard, which Qt makes on first use as a child
+        // of the application: made from the keys' thread, it would be a child in another thread than its parent.
+        QInputDevice::primaryKeyboard();
+        m_thread = std::thread([target, &timer, keys = std::move(keys), pace] {
             for (const QChar key : keys) {
                 timer.posted(1);
                 postKeys(target, QString(key));
                 std::this_thread::sleep_for(pace);
             }
-        })
-    {
+        });
     }
     ~PacedKeys() { m_thread.join(); }
 
