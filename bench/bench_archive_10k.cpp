@@ -84,7 +84,6 @@ constexpr double listGoalRatio = 3;
 constexpr double searchMemoryGoalShare = 0.25;
 constexpr double watchGoalRatio = 1.5;
 constexpr double blockGoalMilliseconds = 50;
-constexpr double healthFirstPaintGoalMilliseconds = 300;
 // One frame of a 60 Hz display.
 constexpr double frameGoalMilliseconds = 1000.0 / 60;
 constexpr double openedGoalMilliseconds = 1000;
@@ -546,13 +545,13 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
         const std::optional<ArchiveHealthScreenFigures> health = measureArchiveHealthScreen(*viewModel, count);
         if (!health)
             return std::unexpected("the health screen did not list every transcript record");
-        const bool healthMet = health->firstPaintMilliseconds <= healthFirstPaintGoalMilliseconds
+        const bool healthMet = health->firstPaintMilliseconds <= blockGoalMilliseconds
             && health->replacedMilliseconds <= frameGoalMilliseconds
             && health->scrollFrames.percentile95() <= frameGoalMilliseconds;
         std::printf("health screen: inspection %.0f ms in the background; first paint %.1f ms (goal: <= %.0f ms), "
                     "records replaced and painted %.1f ms, scrolling frames p95 %.1f ms, longest %.1f ms (goal: <= "
                     "%.1f ms a frame), %s\n",
-                    health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
+                    health->inspectionMilliseconds, health->firstPaintMilliseconds, blockGoalMilliseconds,
                     health->replacedMilliseconds, health->scrollFrames.percentile95(),
                     std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
         const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;

@@ -383,7 +383,7 @@ TEST_F(ArchiveHealthViewTest, EveryCardIsAsTallAsItsLayoutAndTheTextsItWraps)
                                    {QStringLiteral("b"), QStringLiteral("b.m4a"), std::nullopt}};
     ArchiveHealthItem invalid = item(QStringLiteral("Damaged"), ArchiveTranscriptHealth::invalid, ArchiveMediaHealth::unknown);
     invalid.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record. It was left unchanged.");
-    const QList<ArchiveHealthItem> items{
+    QList<ArchiveHealthItem> items{
         dated,
         halfMissing,
         invalid,
@@ -392,6 +392,11 @@ TEST_F(ArchiveHealthViewTest, EveryCardIsAsTallAsItsLayoutAndTheTextsItWraps)
                             "and then some more words"),
              ArchiveTranscriptHealth::readable, ArchiveMediaHealth::missing),
     };
+    // Titles on either side of one line at each width, in letters that kern: those measured without shaping
+    // must wrap where the shaped text does.
+    for (qsizetype length = 8; length <= 72; length += 4)
+        items.append(item(QStringLiteral("AVATar Wo. To Ly ").repeated(5).left(length), ArchiveTranscriptHealth::readable,
+                          ArchiveMediaHealth::notReferenced));
 
     ArchiveHealthRecordList list;
     list.setItems(items);

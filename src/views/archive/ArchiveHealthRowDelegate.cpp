@@ -55,7 +55,13 @@ void ArchiveHealthRowDelegate::restyle()
     style.badge = HealthBadge::font();
     style.iconSide = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
     style.headlineHeight = QFontMetrics(style.headline).lineSpacing();
-    style.headlineWidestGlyph = QFontMetrics(style.headline).maxWidth();
+    const QFontMetrics headlineMetrics(style.headline);
+    for (std::size_t letter = 0; letter < style.headlineLetterAdvances.size(); ++letter) {
+        const bool control = letter < 0x20 || (letter >= 0x7f && letter < 0xa0);
+        style.headlineLetterAdvances.at(letter) =
+            control ? 0 : headlineMetrics.horizontalAdvance(QChar(char16_t(letter)));
+    }
+    style.headlineKerningRoom = std::ranges::max(style.headlineLetterAdvances);
     // As tall as a label of the same text: a line and its leading.
     style.captionHeight = QFontMetrics(style.caption2).lineSpacing();
     // Every badge is one line of the same font.
@@ -88,13 +94,25 @@ int ArchiveHealthRowDelegate::wrappedHeight(const QString &text, const QFont &fo
     return height;
 }
 
+std::optional<int> ArchiveHealthRowDelegate::unshapedTitleWidth(const QString &title) const
+{
+    int width = m_style.headlineKerningRoom;
+    for (const QChar character : title) {
+        const std::size_t letter = character.unicode();
+        const int advance = letter < m_style.headlineLetterAdvances.size() ? m_style.headlineLetterAdvances.at(letter) : 0;
+        if (advance == 0)
+            return std::nullopt;
+        width += advance;
+    }
+    return width;
+}
+
 int ArchiveHealthRowDelegate::titleHeight(const QString &title, int width) const
 {
-    // Every card is measured whenever the records change, and most titles are short: one that would fit even in
-    // the font's widest glyph needs neither shaping nor a lookup. Only Latin-1 text is sure to be drawn in the
-    // font itself; a glyph of another script may come from a wider font.
-    if (qint64(title.size()) * m_style.headlineWidestGlyph <= width
-        && std::ranges::all_of(title, [](QChar character) { return character.unicode() < 0x100; }))
+    // Every card is measured whenever the records change, and shaping ten thousand titles held the window for
+    // tens of milliseconds: a title whose letters' own advances fit needs neither shaping nor a lookup. Only
+    // Latin-1 text is sure to be drawn in the font itself; a glyph of another script may come from a wider font.
+    if (const std::optional<int> unshaped = unshapedTitleWidth(title); unshaped && *unshaped <= width)
         return m_style.headlineHeight;
     auto advance = m_titleAdvances.constFind(title);
     if (advance == m_titleAdvances.constEnd())

@@ -63,8 +63,10 @@ private:
         int iconSide = 0;
         // A line of the title and of the file name: a line and its leading, as a label of the same text.
         int headlineHeight = 0;
-        // The widest glyph of the title's font.
-        int headlineWidestGlyph = 0;
+        // Each Latin-1 letter's own advance in the title's font, unshaped; 0 for the control characters.
+        std::array<int, 256> headlineLetterAdvances{};
+        // What shaping may add to a line of those advances: the widest of them.
+        int headlineKerningRoom = 0;
         int captionHeight = 0;
         int badgeHeight = 0;
         // By action, in the order of its cases.
@@ -82,6 +84,9 @@ private:
     // The explanation's height at the content's width; 0 when the card has none.
     int explanationHeight(const std::optional<QString> &explanation, int contentWidth) const;
     int titleHeight(const QString &title, int width) const;
+    // The title's width as its letters' own advances, with room for shaping; none when it holds a letter
+    // outside the table.
+    std::optional<int> unshapedTitleWidth(const QString &title) const;
     int wrappedHeight(const QString &text, const QFont &font, int width) const;
     QSize badgeSize(const HealthBadge &badge) const;
     void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, const QString &text,
