@@ -12,6 +12,7 @@
 #include "GeneratedTranscripts.h"
 #include "TranscriptBuilders.h"
 #include "ViewModelBenchmark.h"
+#include "WidgetBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
@@ -138,9 +139,7 @@ const char *verdict(bool met)
 
 int main(int argc, char *argv[])
 {
-    // Headless, as the widget tests run, unless a display was asked for.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareWidgetBenchmark();
     QApplication application(argc, argv);
     // Below the fixture's private home, never in the user's own folders.
     QStandardPaths::setTestModeEnabled(true);
