@@ -1,5 +1,5 @@
 // Changes a catalog of 10,000 and then of 100,000 people one person at a time, as the people sheets do (a new
-// person, a renamed one, two merged into one), and opens the merge sheet with its person picker, in the real window
+// person, one more before the write of the one before is over, a renamed one, two merged into one), and opens the merge sheet with its person picker, in the real window
 // with a long meeting open whose 40 speakers are linked to people of the catalog, and with the person filter's list
 // open: each change reaches the filters of both search screens, the Speakers inspector and the editor. Beside
 // these, it times what else lists every person: finding and choosing a person in the filter's list, and the person
@@ -31,6 +31,7 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -188,7 +189,12 @@ struct Window {
         application.longest = {};
         const HoldTimer call;
         const bool acted = action();
-        const Hold callHold = call.elapsed();
+        return settled(acted, call.elapsed());
+    }
+
+    // The longest of the hold given and of the events until every write is over and its outcome handled.
+    std::optional<Hold> settled(bool acted, const Hold &callHold)
+    {
         QFuture<void> written = viewModel->transcriptSession().typedTextWritten();
         if (!acted || !waitUntil([&] { return written.isFinished(); }, 60000) || !waitForBackgroundWork(0, 60000))
             return std::nullopt;
@@ -199,16 +205,31 @@ struct Window {
         return Hold::longer(callHold, application.longest);
     }
 
-    std::optional<Hold> addPerson()
+    std::optional<Person> createNextPerson()
     {
         const int number = static_cast<int>(added.size()) + 1;
-        return held([&] {
-            const std::optional<Person> created = people().createPerson(
-                QStringLiteral("Added Person %1").arg(number), QStringLiteral("Organization %1").arg(number % 997));
-            if (created)
-                added.append(*created);
-            return created.has_value();
-        });
+        const std::optional<Person> created = people().createPerson(
+            QStringLiteral("Added Person %1").arg(number), QStringLiteral("Organization %1").arg(number % 997));
+        if (created)
+            added.append(*created);
+        return created;
+    }
+
+    std::optional<Hold> addPerson()
+    {
+        return held([&] { return createNextPerson().has_value(); });
+    }
+
+    // Adds a person while the write of the one added just before is still to come: the second addition and what
+    // follows both.
+    std::optional<Hold> addPersonWhileSaving()
+    {
+        application.longest = {};
+        if (!createNextPerson())
+            return std::nullopt;
+        const HoldTimer call;
+        const bool acted = createNextPerson().has_value();
+        return settled(acted, call.elapsed());
     }
 
     std::optional<Hold> renamePerson()
@@ -306,7 +327,8 @@ struct Window {
             menu->popup(menus.first()->mapToGlobal(QPoint(0, menus.first()->height())));
             return true;
         });
-        const bool offered = menu->actions().size() > people().people().size();
+        const QAbstractItemView *list = menu->findChild<QAbstractItemView *>();
+        const bool offered = list && list->model()->rowCount() > people().people().size();
         const std::optional<Hold> closing = held([&] {
             menu->hide();
             return true;
@@ -329,23 +351,24 @@ struct Window {
     ArchivePersonFilter *filter = nullptr;
 };
 
-// One kind of action, timed `times` times at each size; its goal holds only where `goal` is set.
+// One kind of action, timed `times` times at each size.
 struct Action {
     const char *name;
     const char *what;
     int times;
-    bool goal;
     std::optional<Hold> (Window::*once)();
 };
 
 const Action actions[] = {
-    {"add_person", "new person", addedPerSize, true, &Window::addPerson},
-    {"rename_person", "renamed person", 10, true, &Window::renamePerson},
-    {"merge_people", "merge of two people", addedPerSize / 2, true, &Window::mergePeople},
-    {"open_merge_sheet", "opening of the merge sheet and its person picker", 5, true, &Window::openMergeSheet},
-    {"find_in_person_filter", "key typed into the person filter's find field", 2, true, &Window::findInFilter},
-    {"filter_by_person", "choice of a person to filter the archive by", 5, true, &Window::filterByPerson},
-    {"open_person_menu", "opening of a linked speaker's person menu", 1, false, &Window::openPersonMenu},
+    {"add_person", "new person", addedPerSize, &Window::addPerson},
+    {"add_person_while_saving", "new person while the one before is still being written", 5,
+     &Window::addPersonWhileSaving},
+    {"rename_person", "renamed person", 10, &Window::renamePerson},
+    {"merge_people", "merge of two people", addedPerSize / 2, &Window::mergePeople},
+    {"open_merge_sheet", "opening of the merge sheet and its person picker", 5, &Window::openMergeSheet},
+    {"find_in_person_filter", "key typed into the person filter's find field", 2, &Window::findInFilter},
+    {"filter_by_person", "choice of a person to filter the archive by", 5, &Window::filterByPerson},
+    {"open_person_menu", "opening of a linked speaker's person menu", 5, &Window::openPersonMenu},
 };
 
 struct Holds {
@@ -424,12 +447,10 @@ int main(int argc, char *argv[])
             if (size != measuredSize)
                 continue;
             const bool met = longest(holds->processor) <= goalMilliseconds;
-            std::printf("people_catalog %s: %.1f ms (goal: %s)%s\n", action.name, longest(holds->processor),
-                        action.goal ? goal : "none, reported only", action.goal && !met ? " MISSED" : "");
-            if (action.goal) {
-                worstAtMeasured = std::max(worstAtMeasured, longest(holds->processor));
-                missed = missed || !met;
-            }
+            std::printf("people_catalog %s: %.1f ms (goal: %s)%s\n", action.name, longest(holds->processor), goal,
+                        met ? "" : " MISSED");
+            worstAtMeasured = std::max(worstAtMeasured, longest(holds->processor));
+            missed = missed || !met;
         }
     }
     benchmark::Shutdown();

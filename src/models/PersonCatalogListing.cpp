@@ -24,7 +24,7 @@ PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
     }
     m_findTexts.reserve(m_activePeople.size());
     for (const Person &person : std::as_const(m_activePeople))
-        m_findTexts.insert(person.id, findTextOf(person));
+        m_findTexts.append(findTextOf(person));
 }
 
 QList<Person> PersonCatalogListing::activePeopleFinding(const QString &query) const
@@ -33,9 +33,9 @@ QList<Person> PersonCatalogListing::activePeopleFinding(const QString &query) co
     if (needle.isEmpty())
         return m_activePeople;
     QList<Person> found;
-    for (const Person &person : m_activePeople) {
-        if (m_findTexts.value(person.id).contains(needle))
-            found.append(person);
+    for (qsizetype position = 0; position < m_activePeople.size(); ++position) {
+        if (m_findTexts.at(position).contains(needle))
+            found.append(m_activePeople.at(position));
     }
     return found;
 }
@@ -120,16 +120,12 @@ void PersonCatalogListing::follow(const QList<QUuid> &named, const QList<Person>
         else
             leaving.append(before);
     }
-    for (const Person &left : std::as_const(leaving))
-        m_findTexts.remove(left.id);
-    for (const Person &joining : std::as_const(listedAfter))
-        m_findTexts.insert(joining.id, findTextOf(joining));
-    m_activePeople = relisted(m_activePeople, leaving, std::move(listedAfter));
+    relist(leaving, std::move(listedAfter));
 }
 
-QList<Person> PersonCatalogListing::relisted(const QList<Person> &listed, const QList<Person> &leaving,
-                                             QList<Person> joining)
+void PersonCatalogListing::relist(const QList<Person> &leaving, QList<Person> joining)
 {
+    const QList<Person> &listed = m_activePeople;
     // Found by person order, in which listed people (distinct ids) never tie.
     QList<qsizetype> left;
     for (const Person &record : leaving) {
@@ -145,13 +141,20 @@ QList<Person> PersonCatalogListing::relisted(const QList<Person> &listed, const 
         joiningAt.append(std::ranges::upper_bound(listed, record, PersonCatalog::precedes) - listed.begin());
 
     QList<Person> relisted;
+    QList<QString> findTexts;
     relisted.reserve(listed.size() - left.size() + joining.size());
+    findTexts.reserve(relisted.capacity());
     qsizetype next = 0;
     for (qsizetype position = 0; position <= listed.size(); ++position) {
-        for (; next < joining.size() && joiningAt.at(next) == position; ++next)
+        for (; next < joining.size() && joiningAt.at(next) == position; ++next) {
             relisted.append(joining.at(next));
-        if (position < listed.size() && !left.contains(position))
+            findTexts.append(findTextOf(joining.at(next)));
+        }
+        if (position < listed.size() && !left.contains(position)) {
             relisted.append(listed.at(position));
+            findTexts.append(m_findTexts.at(position));
+        }
     }
-    return relisted;
+    m_activePeople = std::move(relisted);
+    m_findTexts = std::move(findTexts);
 }

@@ -63,9 +63,9 @@ private:
     QList<Person> listedRecordsOf(const QList<QUuid> &ids) const;
     void follow(const QList<QUuid> &named, const QList<Person> &listedBefore,
                 const QList<PositionedRecord> &namedBefore, qsizetype recordsBefore);
-    // The people listed, in person order, once the leaving ones left and the joining ones joined: copied once, in
-    // one pass, however many there are.
-    static QList<Person> relisted(const QList<Person> &listed, const QList<Person> &leaving, QList<Person> joining);
+    // Lists the people, in person order, once the leaving ones left and the joining ones joined, with their find
+    // texts beside them: copied once, in one pass, however many there are.
+    void relist(const QList<Person> &leaving, QList<Person> joining);
 
     PersonCatalog m_catalog;
     QList<Person> m_activePeople;
@@ -73,6 +73,8 @@ private:
     // The records of an id after its first, which only an edit by hand leaves.
     QMultiHash<QUuid, qsizetype> m_laterPositions;
     PersonIdentityIndex m_identities;
-    // The searchable text of each person listed, composed canonically.
-    QHash<QUuid, QString> m_findTexts;
+    // The searchable text of each person listed, composed canonically, at the person's place in the list: a find
+    // field asks at every key, and a text looked up by id for each of a hundred thousand people takes longer than
+    // the search itself.
+    QList<QString> m_findTexts;
 };

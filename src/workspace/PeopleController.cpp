@@ -72,6 +72,7 @@ auto PeopleController::changeCatalog(const Change &change, const QList<QUuid> &n
         refreshPeople();
         return Outcome(std::unexpected(*m_unreadable));
     }
+    takeBackLentListings();
     // A change the catalog refuses leaves it as it was.
     Outcome outcome = m_listing.change(change, named);
     if (!outcome) {
@@ -142,16 +143,34 @@ namespace {
 
 // The listing of the catalog read, worked out on the worker that read it: the one shown when the file holds what it
 // shows, as it does after each change made here, so that the window neither sorts nor frees a second catalog.
-Result<PersonCatalogListing> listingOf(Result<PersonCatalog> read, const PersonCatalogListing &shown)
+Result<PersonCatalogListing> listingOf(Result<PersonCatalog> read,
+                                       const std::atomic<std::shared_ptr<const PersonCatalogListing>> &lent)
 {
     if (!read)
         return std::unexpected(read.error());
-    if (*read == shown.catalog())
-        return shown;
+    if (const std::shared_ptr<const PersonCatalogListing> shown = lent.load(); shown && *read == shown->catalog())
+        return *shown;
     return PersonCatalogListing(std::move(*read));
 }
 
 } // namespace
+
+std::shared_ptr<PeopleController::LentListing> PeopleController::lendListing()
+{
+    auto lent = std::make_shared<LentListing>(std::make_shared<const PersonCatalogListing>(m_listing));
+    m_lentListings.append(lent);
+    return lent;
+}
+
+void PeopleController::takeBackLentListings()
+{
+    for (const std::shared_ptr<LentListing> &lent : std::as_const(m_lentListings)) {
+        // The last share of a listing replaced meanwhile is a whole catalog to free.
+        if (std::shared_ptr<const PersonCatalogListing> taken = lent->exchange(nullptr))
+            releaseInBackground(std::move(taken));
+    }
+    m_lentListings.clear();
+}
 
 void PeopleController::saveChange(PersonStore::Change change)
 {
@@ -162,14 +181,14 @@ void PeopleController::saveChange(PersonStore::Change change)
         Result<PersonCatalogListing> listed;
     };
     m_session.writeInOrder(SerialFileWriter::Write(
-        [store = m_store, change = std::move(change), shown = m_listing] {
+        [store = m_store, change = std::move(change), lent = lendListing()] {
             Result<PersonCatalog> written = store->change(change);
             std::optional<Error> refusal;
             if (!written) {
                 refusal = written.error();
                 written = store->catalog();
             }
-            return Written{std::move(refusal), listingOf(std::move(written), shown)};
+            return Written{std::move(refusal), listingOf(std::move(written), *lent)};
         },
         [self = QPointer<PeopleController>(this)](Result<Written> written) {
             if (!self)
@@ -190,7 +209,7 @@ void PeopleController::saveChange(PersonStore::Change change)
 void PeopleController::refreshPeople()
 {
     m_session.writeInOrder(SerialFileWriter::Write(
-        [store = m_store, shown = m_listing] { return listingOf(store->catalog(), shown); },
+        [store = m_store, lent = lendListing()] { return listingOf(store->catalog(), *lent); },
         [self = QPointer<PeopleController>(this)](Result<PersonCatalogListing> read) {
             if (self)
                 self->adoptCatalog(std::move(read));

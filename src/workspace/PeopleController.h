@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,7 +124,17 @@ private:
     StatusAlertsController &m_statusAlerts;
     std::function<QDateTime()> m_now;
 
+    // The listing shown when a write or a read of the file was queued, lent to its worker to tell whether the file
+    // holds what the window shows; empty once taken back.
+    using LentListing = std::atomic<std::shared_ptr<const PersonCatalogListing>>;
+    std::shared_ptr<LentListing> lendListing();
+    // Takes back every listing lent before the one shown is altered in place, which would otherwise copy the whole
+    // catalog for as long as a worker shares it. The outcomes of those workers are let go anyway, since a change
+    // is then still to be written.
+    void takeBackLentListings();
+
     PersonCatalogListing m_listing;
+    QList<std::shared_ptr<LentListing>> m_lentListings;
     // Why the catalog could not be read, while it cannot.
     std::optional<Error> m_unreadable;
     // Changes shown here whose writes are not over yet.

@@ -28,8 +28,9 @@ public:
 // Runs the queued refreshes and the deletion of closed sheets.
 void settle();
 
-// What the menu lists once it is about to show, as the user sees it: a section as "[title]", a separator as
-// "---", an item by its text with "✓" before it when it carries a symbol other than "New Person…"'s.
+// What the menu lists once it is about to show, as the user sees it, with the rows of a list it holds among its
+// items: a section or a heading as "[title]", a separator as "---", an item or a row by its text with "✓" before it
+// when it carries a symbol other than "New Person…"'s.
 QStringList menuEntries(QMenu &menu);
 // Opens the menu's content and picks the item with this text.
 void pickMenuItem(QMenu &menu, const QString &text);
