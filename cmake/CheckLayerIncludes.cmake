@@ -1,7 +1,8 @@
 # Fails when a file of a layer includes one of a layer above it, or anything else of the project outside its own
 # and the lower layers, by whatever path the compiler would follow. The include roots already refuse
 # "workspace/X.h" below the workspace, but a quoted include is first looked up beside the including file, so
-# "../workspace/X.h" would still compile.
+# "../workspace/X.h" would still compile. A relative include ("../", "./") is refused wherever it leads: a header
+# is included by its folder, so that every file names it alike and moving the including file breaks nothing.
 #
 # Within the views, a feature folder includes only the shared widgets and itself, so that no screen leans on
 # another's parts and a shared part has one home; the main window's folder alone assembles the features.
@@ -55,6 +56,12 @@ foreach(layer IN LISTS layers)
       string(REGEX MATCH "([<\"])([^>\"]+)[>\"]" ignored "${line}")
       set(opening "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_2}")
+      if(name MATCHES "(^|/)\\.\\.?/")
+        file(RELATIVE_PATH shown_file "${project_root}" "${file}")
+        string(STRIP "${line}" shown_line)
+        list(APPEND faults "  ${shown_file}: ${shown_line} is a relative include; include the header by its folder")
+        continue()
+      endif()
       # Where the compiler would look: beside the file for a quoted include, then the include roots, each of
       # which holds one layer's folder under its own name, so that a root resolves as src/ itself does.
       set(candidates "${source_root}/${name}")
@@ -91,7 +98,7 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n" report)
-  message(FATAL_ERROR "Includes that climb out of their layer or reach into another feature:\n${report}")
+  message(FATAL_ERROR "Includes that are relative, climb out of their layer or reach into another feature:\n${report}")
 endif()
 list(LENGTH layers layer_count)
-message(STATUS "No include climbs out of its layer (${layer_count} layers) or reaches into another feature")
+message(STATUS "No include is relative, climbs out of its layer (${layer_count} layers) or reaches into another feature")

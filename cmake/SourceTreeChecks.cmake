@@ -1,6 +1,6 @@
-# Two tests of the source tree itself, run by CMake alone in a moment: no include climbs out of its layer or
-# reaches into another feature's folder of the views, and every source and header of src/ and tests/ is listed in
-# a target.
+# Two tests of the source tree itself, run by CMake alone in a moment: no include is relative, climbs out of its
+# layer or reaches into another feature's folder of the views, and every source and header of src/ and tests/ is
+# listed in a target; and a test that the first of them refuses what it should.
 
 # Every source of the targets defined in a folder and the folders below it, as absolute paths.
 function(quorvane_listed_sources folder out)
@@ -30,6 +30,9 @@ add_test(NAME LayerIncludes
   COMMAND ${CMAKE_COMMAND} -DPROJECT_ROOT=${PROJECT_SOURCE_DIR} -DLAYERS=${layers}
           -DFEATURE_LAYER=views -DSHARED_FOLDER=widgets -DASSEMBLING_FOLDER=frame
           -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake)
+add_test(NAME LayerIncludesRefusals
+  COMMAND ${CMAKE_COMMAND} -DPROJECT_ROOT=${PROJECT_SOURCE_DIR} -DSCRATCH=${PROJECT_BINARY_DIR}/layer-includes-refusals
+          -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludesRefusals.cmake)
 
 quorvane_listed_sources(${PROJECT_SOURCE_DIR}/src src_sources)
 quorvane_listed_sources(${PROJECT_SOURCE_DIR}/tests test_sources)

@@ -2,26 +2,10 @@
 
 QString fileExtension(TranscriptExportFormat format)
 {
-    switch (format) {
-    case TranscriptExportFormat::html:
-        return QStringLiteral("html");
-    case TranscriptExportFormat::markdown:
-        return QStringLiteral("md");
-    case TranscriptExportFormat::text:
-        return QStringLiteral("txt");
-    }
-    return {};
+    return QString::fromLatin1(exportFormatTraits(format).fileExtension);
 }
 
 QString formatName(TranscriptExportFormat format)
 {
-    switch (format) {
-    case TranscriptExportFormat::html:
-        return QStringLiteral("HTML");
-    case TranscriptExportFormat::markdown:
-        return QStringLiteral("Markdown");
-    case TranscriptExportFormat::text:
-        return QStringLiteral("TXT");
-    }
-    return {};
+    return QString::fromLatin1(exportFormatTraits(format).name);
 }

@@ -81,9 +81,9 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     const bool readsFolders = !sources.isEmpty();
     if (readsFolders)
         recordings.beginLoadingRecordings();
-    QFuture<Result<RecordingsController::RememberedList>> parse =
+    QFuture<Result<RememberedRecordingList>> parse =
         recordings.readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
-    Result<RecordingsController::RememberedList> parsed = co_await takeResult(parse);
+    Result<RememberedRecordingList> parsed = co_await takeResult(parse);
     if (!self)
         co_return;
     const bool isCurrent = !task.stop_requested() && generation == recordings.listGeneration();

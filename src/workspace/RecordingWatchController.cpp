@@ -239,9 +239,9 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
     m_recordings.setRecordingSources(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    QFuture<Result<RecordingsController::RememberedList>> reload =
+    QFuture<Result<RememberedRecordingList>> reload =
         m_recordings.readRememberedList(BackgroundPriority::utility, sources, std::move(parsedFolders));
-    Result<RecordingsController::RememberedList> reloaded = co_await takeResult(reload);
+    Result<RememberedRecordingList> reloaded = co_await takeResult(reload);
     if (!self)
         co_return;
     m_isScanning = false;

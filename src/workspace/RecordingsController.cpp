@@ -2,6 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingStatusResolution.h"
 
 #include <QDir>
 #include <QSet>
@@ -15,6 +16,68 @@ namespace {
 QString standardizedFolder(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// The recordings as the list shows them: the included sample first, then the latest import first. The first of the
+// recordings that share an identifier stays: a parsed one before the sample, one of an earlier folder before the
+// same one reached through a later folder. Reads nothing, so a reload runs it on its worker thread.
+ListedRecordings listedRecordings(QList<MeetingRecording> recordings,
+                                  const std::optional<MeetingRecording> &installedSample,
+                                  const std::optional<QString> &sampleFolder)
+{
+    if (installedSample)
+        recordings.append(*installedSample);
+    struct Choice {
+        MeetingRecording recording;
+        ListedRecordingKey key;
+    };
+    QList<Choice> choices;
+    choices.reserve(recordings.size());
+    QSet<QString> listedIDs;
+    for (const MeetingRecording &recording : std::as_const(recordings)) {
+        QString id = recording.recordingID();
+        if (listedIDs.contains(id))
+            continue;
+        listedIDs.insert(id);
+        choices.append({recording, {std::move(id), RecordingsController::isIncludedSample(recording, sampleFolder)}});
+    }
+    std::ranges::stable_sort(choices, [](const Choice &first, const Choice &second) {
+        if (first.key.isIncludedSample != second.key.isIncludedSample)
+            return first.key.isIncludedSample;
+        return first.recording.importedAt > second.recording.importedAt;
+    });
+
+    ListedRecordings listed;
+    listed.recordings.reserve(choices.size());
+    listed.keys.reserve(choices.size());
+    for (Choice &choice : choices) {
+        listed.recordings.append(std::move(choice.recording));
+        listed.keys.append(std::move(choice.key));
+    }
+    return listed;
+}
+
+// The recordings of the folders, a watched folder's only those its watch has taken in, and a folder found in
+// `alreadyParsed` under its path taken from there.
+QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser, const QList<RecordingSource> &sources,
+                                             const QHash<QString, QList<MeetingRecording>> &alreadyParsed)
+{
+    QList<MeetingRecording> recordings;
+    for (const RecordingSource &source : sources) {
+        const auto known = alreadyParsed.constFind(source.path);
+        const Result<QList<MeetingRecording>> parsed = known != alreadyParsed.constEnd()
+            ? Result<QList<MeetingRecording>>(*known)
+            : parser.recordings(source.path);
+        // A folder that cannot be read now (moved, emptied, unmounted) stays remembered and is read again
+        // at the next load; saying so at every load would only repeat itself.
+        if (!parsed)
+            continue;
+        for (const MeetingRecording &recording : *parsed) {
+            if (!source.isWatching || source.knownRecordingIDs.contains(recording.recordingID()))
+                recordings.append(recording);
+        }
+    }
+    return recordings;
 }
 
 } // namespace
@@ -60,42 +123,6 @@ void RecordingsController::endLoadingRecordings()
 }
 
 // ---- The recording list ----
-
-ListedRecordings RecordingsController::listedRecordings(
-    QList<MeetingRecording> recordings, const std::optional<MeetingRecording> &installedSample,
-    const std::optional<QString> &sampleFolder)
-{
-    if (installedSample)
-        recordings.append(*installedSample);
-    struct Choice {
-        MeetingRecording recording;
-        ListedRecordingKey key;
-    };
-    QList<Choice> choices;
-    choices.reserve(recordings.size());
-    QSet<QString> listedIDs;
-    for (const MeetingRecording &recording : std::as_const(recordings)) {
-        QString id = recording.recordingID();
-        if (listedIDs.contains(id))
-            continue;
-        listedIDs.insert(id);
-        choices.append({recording, {std::move(id), isIncludedSample(recording, sampleFolder)}});
-    }
-    std::ranges::stable_sort(choices, [](const Choice &first, const Choice &second) {
-        if (first.key.isIncludedSample != second.key.isIncludedSample)
-            return first.key.isIncludedSample;
-        return first.recording.importedAt > second.recording.importedAt;
-    });
-
-    ListedRecordings listed;
-    listed.recordings.reserve(choices.size());
-    listed.keys.reserve(choices.size());
-    for (Choice &choice : choices) {
-        listed.recordings.append(std::move(choice.recording));
-        listed.keys.append(std::move(choice.key));
-    }
-    return listed;
-}
 
 ListedRecordings RecordingsController::listedRecordingsWithSample(const QList<MeetingRecording> &recordings) const
 {
@@ -191,29 +218,7 @@ bool RecordingsController::isIncludedSample(const MeetingRecording &recording) c
 
 // ---- Reading the remembered folders ----
 
-QList<MeetingRecording> RecordingsController::rememberedRecordings(
-    const RecordingFolderParser &parser, const QList<RecordingSource> &sources,
-    const QHash<QString, QList<MeetingRecording>> &alreadyParsed)
-{
-    QList<MeetingRecording> recordings;
-    for (const RecordingSource &source : sources) {
-        const auto known = alreadyParsed.constFind(source.path);
-        const Result<QList<MeetingRecording>> parsed = known != alreadyParsed.constEnd()
-            ? Result<QList<MeetingRecording>>(*known)
-            : parser.recordings(source.path);
-        // A folder that cannot be read now (moved, emptied, unmounted) stays remembered and is read again
-        // at the next load; saying so at every load would only repeat itself.
-        if (!parsed)
-            continue;
-        for (const MeetingRecording &recording : *parsed) {
-            if (!source.isWatching || source.knownRecordingIDs.contains(recording.recordingID()))
-                recordings.append(recording);
-        }
-    }
-    return recordings;
-}
-
-QFuture<Result<RecordingsController::RememberedList>> RecordingsController::readRememberedList(
+QFuture<Result<RememberedRecordingList>> RecordingsController::readRememberedList(
     BackgroundPriority priority, QList<RecordingSource> sources,
     QHash<QString, QList<MeetingRecording>> alreadyParsed) const
 {
@@ -228,12 +233,13 @@ QFuture<Result<RecordingsController::RememberedList>> RecordingsController::read
                             sources = std::move(sources), alreadyParsed = std::move(alreadyParsed),
                             sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount,
                             shown = std::move(shown), shownStatuses = std::move(shownStatuses)] {
-                               RememberedList list{listedRecordings(rememberedRecordings(parser, sources, alreadyParsed),
-                                                                    sampleProvider.installedRecording(), sampleFolder),
-                                                   {}};
+                               RememberedRecordingList list{
+                                   listedRecordings(rememberedRecordings(parser, sources, alreadyParsed),
+                                                    sampleProvider.installedRecording(), sampleFolder),
+                                   {}};
                                if (list.listed.recordings == shown.recordings)
                                    list.listed = shown;
-                               list.statuses = prepareStatuses(store, list.listed.recordings, sampleFolder,
+                               list.statuses = prepareRecordingStatuses(store, list.listed.recordings, sampleFolder,
                                                                statusSaveCount, shownStatuses);
                                return list;
                            });

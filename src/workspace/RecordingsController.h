@@ -11,6 +11,7 @@
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingInboxFilter.h"
+#include "workspace/RememberedRecordingList.h"
 #include "workspace/SerialBackgroundWork.h"
 
 #include <QFuture>
@@ -56,15 +57,9 @@ public:
     const QHash<QString, RecordingIndexEntry> &recordingIndexEntries() const { return m_recordingIndexEntries.get(); }
     RecordingInboxFilter inboxFilter() const { return m_inboxFilter.get(); }
 
-    // The recordings as the list shows them: the included sample first, then the latest import first. The
-    // first of the recordings that share an identifier stays: a parsed one before the sample, one of an earlier
-    // folder before the same one reached through a later folder. Reads nothing, so a reload runs it on its
-    // worker thread.
-    static ListedRecordings listedRecordings(QList<MeetingRecording> recordings,
-                                             const std::optional<MeetingRecording> &installedSample,
-                                             const std::optional<QString> &sampleFolder);
-    // The same with the included sample as the list shows it now, unless the recordings hold it: reading its
-    // folder again would list it and probe its media on the window's thread.
+    // The recordings as the list shows them, the included sample first, then the latest import first, with the
+    // included sample as the list shows it now unless the recordings hold it: reading its folder again would list
+    // it and probe its media on the window's thread.
     ListedRecordings listedRecordingsWithSample(const QList<MeetingRecording> &recordings) const;
 
     void setRecording(std::optional<MeetingRecording> recording) { m_recording.set(std::move(recording)); }
@@ -111,17 +106,12 @@ public:
 
     // ---- Reading the remembered folders ----
 
-    // A reload's reading of the remembered folders, with the included sample, in list order, and of their
-    // recordings' statuses.
-    struct RememberedList {
-        ListedRecordings listed;
-        PreparedRecordingStatuses statuses;
-    };
     // Reads the folders' recordings on a worker thread of the priority, so the window only applies the list
     // however long it is: a watched folder gives only those its watch has taken in, and a folder found in
     // `alreadyParsed` under its path is taken from there instead of being parsed again.
-    QFuture<Result<RememberedList>> readRememberedList(BackgroundPriority priority, QList<RecordingSource> sources,
-                                                       QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
+    QFuture<Result<RememberedRecordingList>> readRememberedList(
+        BackgroundPriority priority, QList<RecordingSource> sources,
+        QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
 
     // ---- Recording status bookkeeping ----
 
@@ -194,34 +184,13 @@ signals:
 private:
     template <typename T> using Property = Observed<RecordingsController, T>;
 
-    static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
-                                                        const QList<RecordingSource> &sources,
-                                                        const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
-    // The recordings of the list that have a saved transcript file, by identifier. It lists the archive's
-    // folders and moves older-named files, so a reload looks them up on a worker thread.
-    static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
-                                                        const QList<MeetingRecording> &recordings);
-    // Whether each of the recordings has a saved transcript file, the included sample its own; on a worker.
-    static QList<bool> hasSavedTranscriptFiles(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
-                                               const QList<bool> &isIncludedSample);
     // Works out the statuses on a worker, in line with the index writes asked for before (the recordings' saved
     // transcript files looked up there too when not given), stores those the index lacks, and shows them for each
     // recording whose status no one changed meanwhile.
     void resolveStatusesInOrder(QList<MeetingRecording> recordings, std::optional<QSet<QString>> savedTranscriptIDs);
-
-    // The first of the recordings that share an identifier counts. Reads nothing, so a reload runs it on its
-    // worker thread.
-    static QList<ResolvedRecordingStatus> resolveStatuses(const QList<MeetingRecording> &recordings,
-                                                          const QSet<QString> &savedTranscriptIDs,
-                                                          const Result<RecordingIndex> &index,
-                                                          const std::optional<QString> &sampleFolder);
-    // Writes to the index the statuses it lacks, except those of the recordings being transcribed, each only
-    // over the entry it was worked out from; a status that could not be written shows why.
-    static void storeResolvedStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
-                                      const QSet<QString> &beingTranscribed);
-    // The same on a worker, after the index writes asked for before: a first list of thousands of recordings
-    // rewrites an index of as many entries. `resolve` gives the statuses there; what the write stored is shown for
-    // each recording whose status no one changed meanwhile.
+    // Stores the statuses the index lacks on a worker, after the index writes asked for before: a first list of
+    // thousands of recordings rewrites an index of as many entries. `resolve` gives the statuses there; what the
+    // write stored is shown for each recording whose status no one changed meanwhile.
     using StatusResolution = std::function<QList<ResolvedRecordingStatus>(const TranscriptStore &store)>;
     QCoro::Task<> storeResolvedStatusesInBackground(StatusResolution resolve);
     // Shows them, except for recordings being transcribed now and those `applies` turns down. Only what differs
@@ -234,10 +203,6 @@ private:
     // and none of those recordings is being transcribed; whether it did.
     bool showStatusTablesMadeFrom(const ShownRecordingStatuses &madeFrom, const MadeStatusTables &made,
                                   const QList<ResolvedRecordingStatus> &statuses);
-    static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
-                                                     const QList<MeetingRecording> &recordings,
-                                                     const std::optional<QString> &sampleFolder,
-                                                     quint64 statusSaveCount, ShownRecordingStatuses shown);
     // Whether the statuses shown are still those `shown` holds: each change replaces a shown table.
     bool showsStill(const ShownRecordingStatuses &shown) const;
 

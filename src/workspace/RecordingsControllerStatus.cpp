@@ -1,6 +1,7 @@
 #include "workspace/RecordingsController.h"
 
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingStatusResolution.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -117,8 +118,7 @@ void RecordingsController::setBeingTranscribed(const QString &recordingID, bool 
         m_recordingsBeingTranscribed.remove(recordingID);
 }
 
-QSet<QString> RecordingsController::recordingsWithSavedTranscripts(const TranscriptStore &store,
-                                                                   const QList<MeetingRecording> &recordings)
+QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store, const QList<MeetingRecording> &recordings)
 {
     // A lookup that fails counts as no transcript.
     const QStringList recordingIDs = recordingIDsOf(recordings);
@@ -170,10 +170,10 @@ void RecordingsController::resolveStatusesInOrder(QList<MeetingRecording> record
     // saved a moment ago, which the list would then show and store over.
     storeResolvedStatusesInBackground([recordings = std::move(recordings), savedTranscriptIDs = std::move(savedTranscriptIDs),
                                        sampleFolder = includedSampleFolder()](const TranscriptStore &store) {
-        return resolveStatuses(recordings,
-                               savedTranscriptIDs ? *savedTranscriptIDs
-                                                  : recordingsWithSavedTranscripts(store, recordings),
-                               store.recordingIndex().loadRecordingIndex(), sampleFolder);
+        return resolveRecordingStatuses(recordings,
+                                        savedTranscriptIDs ? *savedTranscriptIDs
+                                                           : recordingsWithSavedTranscripts(store, recordings),
+                                        store.recordingIndex().loadRecordingIndex(), sampleFolder);
     });
 }
 
@@ -190,7 +190,7 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(StatusReso
     QFuture<Result<StoredStatuses>> storing = m_indexWrites.run(
         [store = m_store, resolve = std::move(resolve), before, beingTranscribed = m_recordingsBeingTranscribed] {
             QList<ResolvedRecordingStatus> resolved = resolve(store);
-            storeResolvedStatuses(store, resolved, beingTranscribed);
+            storeResolvedRecordingStatuses(store, resolved, beingTranscribed);
             MadeStatusTables applied = MadeStatusTables::from(before, resolved);
             return StoredStatuses{std::move(resolved), std::move(applied)};
         });
@@ -222,16 +222,15 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(StatusReso
         emit statusesStored();
 }
 
-PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
-                                                                const QList<MeetingRecording> &recordings,
-                                                                const std::optional<QString> &sampleFolder,
-                                                                quint64 statusSaveCount, ShownRecordingStatuses shown)
+PreparedRecordingStatuses prepareRecordingStatuses(const TranscriptStore &store,
+                                                   const QList<MeetingRecording> &recordings,
+                                                   const std::optional<QString> &sampleFolder, quint64 statusSaveCount,
+                                                   ShownRecordingStatuses shown)
 {
     PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount,
                                        std::move(shown), {}, {}};
-    prepared.resolved =
-        resolveStatuses(recordings, prepared.savedTranscriptIDs, store.recordingIndex().loadRecordingIndex(),
-                        sampleFolder);
+    prepared.resolved = resolveRecordingStatuses(recordings, prepared.savedTranscriptIDs,
+                                                 store.recordingIndex().loadRecordingIndex(), sampleFolder);
     const ShownRecordingStatuses &before = prepared.shown;
     for (const ResolvedRecordingStatus &status : std::as_const(prepared.resolved)) {
         const QString &id = status.recordingID;
@@ -271,10 +270,10 @@ bool RecordingsController::showsStill(const ShownRecordingStatuses &shown) const
         && m_recordingIndexEntries.get().isSharedWith(shown.entries);
 }
 
-QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList<MeetingRecording> &recordings,
-                                                                     const QSet<QString> &savedTranscriptIDs,
-                                                                     const Result<RecordingIndex> &index,
-                                                                     const std::optional<QString> &sampleFolder)
+QList<ResolvedRecordingStatus> resolveRecordingStatuses(const QList<MeetingRecording> &recordings,
+                                                        const QSet<QString> &savedTranscriptIDs,
+                                                        const Result<RecordingIndex> &index,
+                                                        const std::optional<QString> &sampleFolder)
 {
     // The index is read once and written once for the whole list: a list of hundreds of recordings would
     // otherwise rewrite the file once per recording. Entries that already hold what is shown are left alone, so
@@ -289,7 +288,7 @@ QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList
         if (seen.contains(status.recordingID))
             continue;
         seen.insert(status.recordingID);
-        if (isIncludedSample(recording, sampleFolder)) {
+        if (RecordingsController::isIncludedSample(recording, sampleFolder)) {
             status.status = RecordingStatus::transcriptSaved;
         } else if (!index) {
             status.status = RecordingStatus::needsAttention;
@@ -309,8 +308,8 @@ QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList
     return resolved;
 }
 
-void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
-                                                 const QSet<QString> &beingTranscribed)
+void storeResolvedRecordingStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
+                                    const QSet<QString> &beingTranscribed)
 {
     // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
     QList<RecordingIndexStore::RecordingStatusUpdate> updates;
@@ -459,9 +458,8 @@ QFuture<Result<QList<bool>>> RecordingsController::lookUpSavedTranscriptFiles(co
     });
 }
 
-QList<bool> RecordingsController::hasSavedTranscriptFiles(const TranscriptStore &store,
-                                                          const QList<MeetingRecording> &recordings,
-                                                          const QList<bool> &isIncludedSample)
+QList<bool> hasSavedTranscriptFiles(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
+                                    const QList<bool> &isIncludedSample)
 {
     const QSet<QString> saved = recordingsWithSavedTranscripts(store, recordings);
     // A lookup that fails counts as no transcript.

@@ -10,21 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
-
-// What the save chooser calls the files of the format.
-QString kindOfFile(TranscriptExportFormat format)
-{
-    switch (format) {
-    case TranscriptExportFormat::html: return QStringLiteral("HTML page");
-    case TranscriptExportFormat::markdown: return QStringLiteral("Markdown");
-    case TranscriptExportFormat::text: break;
-    }
-    return QStringLiteral("Plain text");
-}
-
-} // namespace
-
 TranscriptSharingController::TranscriptSharingController(TranscriptExporter exporter,
                                                          std::shared_ptr<WorkspacePlatformPort> platformPort,
                                                          ShownTranscriptController &shown,
@@ -74,10 +59,11 @@ void TranscriptSharingController::exportTranscript(TranscriptExportFormat format
     // The transcript as it was when the user asked: the chooser runs its own event loop, in which background
     // work may change or close the shown one.
     const TranscriptDocument transcript = *m_shown.transcript();
-    const QString extension = fileExtension(format);
+    const TranscriptExportFormatTraits &traits = exportFormatTraits(format);
+    const QString extension = QString::fromLatin1(traits.fileExtension);
     const std::optional<QString> destination = m_platformPort->chooseSaveLocation({
         .proposedFileName = transcript.title + QLatin1Char('.') + extension,
-        .nameFilter = kindOfFile(format) + QStringLiteral(" (*.") + extension + QLatin1Char(')'),
+        .nameFilter = QString::fromLatin1(traits.kindOfFile) + QStringLiteral(" (*.") + extension + QLatin1Char(')'),
         .startFolder = exportStartFolder(),
     });
     if (!destination)

@@ -27,7 +27,8 @@ RecordingChoiceRow rowOf(const MeetingRecording &recording, RecordingStatus stat
                          const std::optional<QString> &detail = std::nullopt,
                          const std::optional<RecordingIndexEntry> &entry = std::nullopt)
 {
-    return RecordingChoiceRow::make(recording, false, false, std::nullopt, false, status, detail, entry ? &*entry : nullptr);
+    return RecordingChoiceRow::make({.recording = recording, .status = status, .statusDetail = detail},
+                                    entry ? &*entry : nullptr);
 }
 
 TEST(RecordingChoiceRow, TheFirstLineSaysWhatWillBeTranscribedAndTheSecondHowManyTextFilesThereAre)
@@ -107,9 +108,14 @@ TEST(RecordingChoiceRow, TheSavedTranscriptAndTheDiscoveryFollowTheStatus)
     entry.discoveredAt = QDateTime(QDate(2025, 3, 4), QTime(9, 41), Qt::LocalTime).toUTC();
     entry.sourceRootPath = QStringLiteral("/home/ana/Zoom Inbox");
 
-    const RecordingChoiceRow row = RecordingChoiceRow::make(recording, true, false,
-                                                            QStringLiteral("/archive/Transcripts/A-1f2e.json"), false,
-                                                            RecordingStatus::transcriptSaved, std::nullopt, &entry);
+    const RecordingChoiceRow row = RecordingChoiceRow::make(
+        {
+            .recording = recording,
+            .isLatest = true,
+            .savedTranscriptURL = QStringLiteral("/archive/Transcripts/A-1f2e.json"),
+            .status = RecordingStatus::transcriptSaved,
+        },
+        &entry);
     const QString time = QLocale().toString(QTime(9, 41), QLocale::ShortFormat);
     EXPECT_EQ(detailTexts(row), (QStringList{QStringLiteral("a.m4a"), QStringLiteral("Saved transcript"),
                                              QStringLiteral("Transcript saved"),
@@ -129,8 +135,8 @@ TEST(RecordingChoiceRow, TheIncludedSampleSaysWhereItComesFrom)
 {
     const MeetingRecording sample =
         recordingIn(QStringLiteral("/data/Sample"), {assetAt(QStringLiteral("/data/Sample/s.m4a"), RecordingAssetKind::audio)});
-    const RecordingChoiceRow row =
-        RecordingChoiceRow::make(sample, false, true, std::nullopt, false, RecordingStatus::transcriptSaved, std::nullopt, nullptr);
+    const RecordingChoiceRow row = RecordingChoiceRow::make(
+        {.recording = sample, .isIncludedSample = true, .status = RecordingStatus::transcriptSaved}, nullptr);
     EXPECT_EQ(row.location(), QStringLiteral("Included with Quorvane · stored locally"));
     EXPECT_EQ(row.iconSymbol(), QStringLiteral("sparkles"));
     EXPECT_TRUE(row.accessibleText().contains(QStringLiteral("Included Sample")));
@@ -143,8 +149,9 @@ TEST(RecordingChoiceRow, TheSamplesBadgesAndButtonGoBelowItsNameInANarrowCard)
 {
     const MeetingRecording sample = recordingIn(QStringLiteral("/data/Product Planning"),
                                                 {assetAt(QStringLiteral("/data/Product Planning/s.m4a"), RecordingAssetKind::audio)});
-    const RecordingChoiceRow row =
-        RecordingChoiceRow::make(sample, true, true, std::nullopt, false, RecordingStatus::transcriptSaved, std::nullopt, nullptr);
+    const RecordingChoiceRow row = RecordingChoiceRow::make(
+        {.recording = sample, .isLatest = true, .isIncludedSample = true, .status = RecordingStatus::transcriptSaved},
+        nullptr);
     const qsizetype details = row.details().size();
 
     const auto wide = RecordingChoiceRowDelegate::layoutCard(row, details, QRect(0, 0, 900, 0));

@@ -236,14 +236,14 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     };
 
     store(changed, RecordingStatus::needsAttention, QStringLiteral("Boom"));
-    const RecordingsController::RememberedList afterFailure = reload();
+    const RememberedRecordingList afterFailure = reload();
     list.refreshStatuses(afterFailure.listed.recordings, afterFailure.statuses);
     EXPECT_EQ(list.recordingStatuses().value(changed.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(list.recordingStatusDetails().value(changed.recordingID()), QStringLiteral("Boom"));
     EXPECT_EQ(list.recordingIndexEntries().value(changed.recordingID()), storedEntry(changed));
     EXPECT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
 
-    const RecordingsController::RememberedList unchanged = reload();
+    const RememberedRecordingList unchanged = reload();
     list.showUnstoredStatus(kept.recordingID(), RecordingStatus::needsAttention, QStringLiteral("Shown meanwhile"));
     list.refreshStatuses(unchanged.listed.recordings, unchanged.statuses);
     EXPECT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
@@ -260,7 +260,7 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     const QList<MeetingRecording> recordings{stored, savedMeanwhile};
     RecordingsController &list = controller;
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
-    const RecordingsController::RememberedList reloaded =
+    const RememberedRecordingList reloaded =
         list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}})
             .result()
             .value();

@@ -42,6 +42,7 @@ QVariant ArchiveHealthListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return row.item.title;
     case Qt::AccessibleDescriptionRole: return row.accessibleDescription();
+    case recordRole: return QVariant::fromValue(row.item);
     default: return {};
     }
 }

@@ -11,6 +11,11 @@ class ArchiveHealthListModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    enum Role {
+        // The record, an ArchiveHealthItem, which the row delegate measures and paints.
+        recordRole = Qt::UserRole + 1,
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
     // The same records in the same order are updated in place, so the list keeps its current card; any other

@@ -71,8 +71,9 @@ void ArchiveHealthRecordList::changeEvent(QEvent *event)
 
 int ArchiveHealthRecordList::heightForWidth(int width) const
 {
+    // The rows the delegate measures: the list's model, whatever stands between it and the records.
     int height = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row)
+    for (int row = 0; row < model()->rowCount(); ++row)
         height += m_delegate->rowHeight(row, width);
     return height;
 }

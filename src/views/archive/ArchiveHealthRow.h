@@ -11,7 +11,7 @@
 
 // One card of the archive health screen's record list: a saved transcript record, its health as three
 // badges, what is wrong in plain words, and the repairs that fit its state. The record delegate paints it. It
-// reads the record where the list's model keeps it, for as long as the model keeps it.
+// reads the record where the record is kept, the list's model or the value its role gave, for as long as it is kept.
 struct ArchiveHealthRow {
     enum class Action { revealRecord, open, revealMedia, locateMedia };
     // Every card is measured whenever the records change: its buttons are listed without the heap.

@@ -3,6 +3,7 @@
 #include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/widgets/ElidedText.h"
+#include "views/widgets/ItemRoleValue.h"
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
@@ -212,13 +213,17 @@ int ArchiveHealthRowDelegate::rowHeight(int row, int width) const
         m_measured.append(MeasuredWidth{width, {}});
         measured = m_measured.end() - 1;
     }
-    const auto *model = static_cast<const ArchiveHealthListModel *>(m_list->model());
+    const QAbstractItemModel *model = m_list->model();
     if (measured->heights.size() != model->rowCount())
         measured->heights = QList<int>(model->rowCount(), 0);
     int &height = measured->heights[row];
     if (height == 0) {
+        const QVariant recordValue = model->index(row, 0).data(ArchiveHealthListModel::recordRole);
+        const ArchiveHealthItem *item = itemRoleValue<ArchiveHealthItem>(recordValue);
+        if (!item)
+            return 0;
         // The same sum as the card's layout, without placing its parts: every card is measured.
-        const ArchiveHealthRow record = model->row(row);
+        const ArchiveHealthRow record{*item};
         const int contentWidth = width - 2 * cardPadding;
         const int explanation = explanationHeight(ArchiveHealthRow::explanation(record.item), contentWidth);
         height = 2 * cardPadding + measureHeading(record, contentWidth).height + cardColumnSpacing + m_style.badgeHeight
@@ -276,12 +281,13 @@ void ArchiveHealthRowDelegate::paintButton(QPainter *painter, const QStyleOption
 void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const ArchiveHealthListModel *>(index.model());
-    if (!model)
+    const QVariant record = index.data(ArchiveHealthListModel::recordRole);
+    const ArchiveHealthItem *item = itemRoleValue<ArchiveHealthItem>(record);
+    if (!item)
         return;
-    const ArchiveHealthRow row = model->row(index.row());
+    const ArchiveHealthRow row{*item};
     QRect card = option.rect;
-    if (index.row() + 1 < model->rowCount())
+    if (index.row() + 1 < index.model()->rowCount())
         card.setBottom(card.bottom() - cardSpacing);
     const CardLayout layout = layoutCard(row, card);
     const QPalette &palette = option.palette;

@@ -17,10 +17,10 @@
 class ArchiveHealthRecordList;
 class QPushButton;
 
-// Paints a card of the archive health screen from the record its model holds: the icon, the title, the record's
-// file and date, the repair buttons, the three badges and the explanation. The buttons are painted as the
-// style paints a push button, in the state the record list gives them (hovered, pressed, focused); the list
-// turns clicks and keys on them into the repairs.
+// Paints a card of the archive health screen from the record its model's record role gives, so that a proxy model
+// may stand between the list and its model: the icon, the title, the record's file and date, the repair buttons,
+// the three badges and the explanation. The buttons are painted as the style paints a push button, in the state
+// the record list gives them (hovered, pressed, focused); the list turns clicks and keys on them into the repairs.
 class ArchiveHealthRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 

@@ -81,6 +81,7 @@ QVariant RecordingChoiceListModel::data(const QModelIndex &index, int role) cons
     switch (role) {
     case Qt::DisplayRole: return row.recording.folderName;
     case Qt::AccessibleTextRole: return row.accessibleText();
+    case cardRole: return QVariant::fromValue(row);
     default: return {};
     }
 }

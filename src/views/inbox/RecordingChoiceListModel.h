@@ -11,6 +11,11 @@ class RecordingChoiceListModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    enum Role {
+        // The whole card, a RecordingChoiceRow, which the row delegate paints.
+        cardRole = Qt::UserRole + 1,
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
     // Cards of recordings listed before and after are updated in place, and those of the recordings that came

@@ -381,10 +381,17 @@ void RecordingChoiceListView::refreshRows(QList<InboxRecording> listed,
         hasLatest = hasLatest || isLatest;
         const std::optional<QString> &savedFile = savedTranscriptFiles.at(index);
         const auto entry = entries.constFind(shown.recordingID);
-        rows.append(RecordingChoiceRow::make(std::move(shown.recording), isLatest, shown.isIncludedSample, savedFile,
-                                             savedFile && unreadable.contains(*savedFile), shown.status,
-                                             inbox.shownStatusDetail(shown.recordingID),
-                                             entry != entries.constEnd() ? &*entry : nullptr));
+        rows.append(RecordingChoiceRow::make(
+            {
+                .recording = std::move(shown.recording),
+                .isLatest = isLatest,
+                .isIncludedSample = shown.isIncludedSample,
+                .savedTranscriptURL = savedFile,
+                .isSavedTranscriptUnreadable = savedFile && unreadable.contains(*savedFile),
+                .status = shown.status,
+                .statusDetail = inbox.shownStatusDetail(shown.recordingID),
+            },
+            entry != entries.constEnd() ? &*entry : nullptr));
     }
     m_model->setRows(std::move(rows));
     const bool isLoading = inbox.recordingChoices().isEmpty() && inbox.isLoadingRecordings();

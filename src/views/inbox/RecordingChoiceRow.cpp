@@ -52,20 +52,14 @@ QString discoveryDate(const QDateTime &discoveredAt)
 
 } // namespace
 
-RecordingChoiceRow RecordingChoiceRow::make(MeetingRecording recording, bool isLatest, bool isIncludedSample,
-                                            const std::optional<QString> &savedTranscriptURL,
-                                            bool isSavedTranscriptUnreadable, RecordingStatus status,
-                                            const std::optional<QString> &statusDetail,
-                                            const RecordingIndexEntry *indexEntry)
+RecordingChoiceRow RecordingChoiceRow::make(RecordingChoiceRow shown, const RecordingIndexEntry *indexEntry)
 {
-    RecordingChoiceRow row{std::move(recording), isLatest, isIncludedSample, savedTranscriptURL,
-                           isSavedTranscriptUnreadable && savedTranscriptURL.has_value(), status, statusDetail, {}, {}};
+    shown.isSavedTranscriptUnreadable = shown.isSavedTranscriptUnreadable && shown.savedTranscriptURL.has_value();
     // The folder that reported a recording is told only together with when it did.
-    if (indexEntry && indexEntry->discoveredAt) {
-        row.discoveredAt = indexEntry->discoveredAt;
-        row.sourceRootPath = indexEntry->sourceRootPath;
-    }
-    return row;
+    const bool discovered = indexEntry && indexEntry->discoveredAt;
+    shown.discoveredAt = discovered ? indexEntry->discoveredAt : std::nullopt;
+    shown.sourceRootPath = discovered ? indexEntry->sourceRootPath : std::nullopt;
+    return shown;
 }
 
 QString RecordingChoiceRow::location() const

@@ -21,26 +21,26 @@ struct RecordingChoiceDetail {
 
 // One card of the recording inbox: what it tells of its recording, taken from the view model when the list is
 // refreshed, so that painting never reads a file. Its lines are put into words only when the card is measured
-// or painted, as a long inbox refreshes every card but shows a few at a time.
+// or painted, as a long inbox refreshes every card but shows a few at a time. Made by its parts' names, a card may
+// leave out any part but its recording.
 struct RecordingChoiceRow {
     MeetingRecording recording;
     bool isLatest = false;
     bool isIncludedSample = false;
-    std::optional<QString> savedTranscriptURL;
+    std::optional<QString> savedTranscriptURL{};
     // The saved transcript file is there but does not read as a transcript.
     bool isSavedTranscriptUnreadable = false;
     RecordingStatus status = RecordingStatus::new_;
-    std::optional<QString> statusDetail;
+    std::optional<QString> statusDetail{};
     // When a watched folder first reported the recording, and which folder that was.
-    std::optional<QDateTime> discoveredAt;
-    std::optional<QString> sourceRootPath;
+    std::optional<QDateTime> discoveredAt{};
+    std::optional<QString> sourceRootPath{};
 
     bool operator==(const RecordingChoiceRow &) const = default;
 
-    static RecordingChoiceRow make(MeetingRecording recording, bool isLatest, bool isIncludedSample,
-                                   const std::optional<QString> &savedTranscriptURL, bool isSavedTranscriptUnreadable,
-                                   RecordingStatus status,
-                                   const std::optional<QString> &statusDetail, const RecordingIndexEntry *indexEntry);
+    // The card as `shown` gives it, each part by its name, with when and which watched folder first reported the
+    // recording, as its index entry (if any) says. The saved transcript is told unreadable only when there is one.
+    static RecordingChoiceRow make(RecordingChoiceRow shown, const RecordingIndexEntry *indexEntry);
 
     QString location() const;
     QList<RecordingChoiceDetail> details() const;

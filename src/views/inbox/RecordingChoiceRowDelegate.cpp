@@ -2,6 +2,7 @@
 
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/widgets/ElidedText.h"
+#include "views/widgets/ItemRoleValue.h"
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
@@ -168,10 +169,11 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
 void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                        const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
-    if (!model)
+    const QVariant card = index.data(RecordingChoiceListModel::cardRole);
+    const RecordingChoiceRow *shown = itemRoleValue<RecordingChoiceRow>(card);
+    if (!shown)
         return;
-    const RecordingChoiceRow &row = model->row(index.row());
+    const RecordingChoiceRow &row = *shown;
     const QList<RecordingChoiceDetail> details = row.details();
     const CardLayout layout = layoutCard(row, details.size(), option.rect);
     const QPalette &palette = option.palette;
@@ -235,21 +237,19 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
 
 QSize RecordingChoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
-    if (!model)
+    const QVariant card = index.data(RecordingChoiceListModel::cardRole);
+    const RecordingChoiceRow *row = itemRoleValue<RecordingChoiceRow>(card);
+    if (!row)
         return QStyledItemDelegate::sizeHint(option, index);
     // Every card is as wide as the list leaves room for; its height follows from that width.
     const int width = std::max(320, m_view->viewport()->width() - 2 * m_view->spacing());
-    const RecordingChoiceRow &row = model->row(index.row());
-    return QSize(width, layoutCard(row, row.details().size(), QRect(0, 0, width, 0)).height);
+    return QSize(width, layoutCard(*row, row->details().size(), QRect(0, 0, width, 0)).height);
 }
 
 void RecordingChoiceRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                                       const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
-    if (!model)
-        return;
-    const RecordingChoiceRow &row = model->row(index.row());
-    editor->setGeometry(layoutCard(row, row.details().size(), option.rect).removeButton);
+    const QVariant card = index.data(RecordingChoiceListModel::cardRole);
+    if (const RecordingChoiceRow *row = itemRoleValue<RecordingChoiceRow>(card))
+        editor->setGeometry(layoutCard(*row, row->details().size(), option.rect).removeButton);
 }

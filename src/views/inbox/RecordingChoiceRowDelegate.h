@@ -8,9 +8,10 @@
 class QListView;
 struct RecordingChoiceRow;
 
-// Paints a card of the recording inbox from the values its model holds: the icon, the name with its badges,
-// the location, the detail lines and a chevron. The included sample's card keeps room in its title row for
-// the "Remove Sample" button, which the list places there as the row's own widget.
+// Paints a card of the recording inbox from the card its model's card role gives, so that a proxy model may stand
+// between the list and its model: the icon, the name with its badges, the location, the detail lines and a
+// chevron. The included sample's card keeps room in its title row for the "Remove Sample" button, which the list
+// places there as the row's own widget.
 class RecordingChoiceRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 

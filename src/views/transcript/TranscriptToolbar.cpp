@@ -1,5 +1,6 @@
 #include "views/transcript/TranscriptToolbar.h"
 
+#include "models/TranscriptExportFormat.h"
 #include "views/widgets/Alert.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/CollapsibleTextButton.h"
@@ -189,21 +190,17 @@ void TranscriptToolbar::buildLanguageMenu()
 void TranscriptToolbar::buildShareMenu()
 {
     QMenu *menu = m_share->menu();
-    const std::array formats{std::pair{TranscriptExportFormat::html, QStringLiteral("HTML")},
-                             std::pair{TranscriptExportFormat::markdown, QStringLiteral("Markdown")},
-                             std::pair{TranscriptExportFormat::text, QStringLiteral("TXT")}};
-    const std::array shareSymbols{QStringLiteral("safari"), QStringLiteral("doc.richtext"), QStringLiteral("doc.plaintext")};
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        const TranscriptExportFormat format = formats.at(i).first;
-        connect(menu->addAction(SymbolIcons::icon(shareSymbols.at(i)), QStringLiteral("Share ") + formats.at(i).second),
-                &QAction::triggered, this, [this, format] { m_controllers.sharing.share(format); });
+    for (const TranscriptExportFormatTraits &entry : transcriptExportFormatTraits) {
+        connect(menu->addAction(SymbolIcons::icon(QString::fromLatin1(entry.shareSymbol)),
+                                QStringLiteral("Share ") + QString::fromLatin1(entry.name)),
+                &QAction::triggered, this, [this, format = entry.format] { m_controllers.sharing.share(format); });
     }
     menu->addSeparator();
-    for (const auto &entry : formats) {
-        const TranscriptExportFormat format = entry.first;
+    for (const TranscriptExportFormatTraits &entry : transcriptExportFormatTraits) {
         connect(menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")),
-                                QStringLiteral("Export ") + entry.second + QStringLiteral("…")),
-                &QAction::triggered, this, [this, format] { m_controllers.sharing.exportTranscript(format); });
+                                QStringLiteral("Export ") + QString::fromLatin1(entry.name) + QStringLiteral("…")),
+                &QAction::triggered, this,
+                [this, format = entry.format] { m_controllers.sharing.exportTranscript(format); });
     }
 }
 
