@@ -1,6 +1,7 @@
 #include "models/ParsedTranscriptBody.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -109,20 +110,37 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
     const QString bodyEndAfter = bodyEnd(m_blocks);
     m_blocks[index].text = reread.isEmpty() ? QString() : reread.first().text;
     // One new text: the shown transcript still holds the old one.
-    QString body;
-    body.reserve(m_body.size() - (end - start) + written.size());
+    QString body = takeSpareBody();
+    const qsizetype size = m_formsEnd - (end - start) + written.size() + bodyEndAfter.size();
+    // With room for the keys that follow, so that the bodies they write fit in the same memory.
+    if (body.capacity() < size)
+        body.reserve(size + size / 64);
     body.append(QStringView(m_body).first(start)).append(written).append(QStringView(m_body).sliced(end, m_formsEnd - end));
     const qsizetype shift = written.size() - (end - start);
     for (qsizetype later = index + 1; later < m_blockStarts->size(); ++later)
         (*m_blockStarts)[later] += shift;
     m_formsEnd = body.size();
     body.append(bodyEndAfter);
-    m_body = std::move(body);
+    constexpr qsizetype sparesKept = 2;
+    if (m_spareBodies.size() == sparesKept)
+        m_spareBodies.removeFirst();
+    m_spareBodies.append(std::exchange(m_body, std::move(body)));
     // A text that reads back as less than it is (a heading line that makes no block of its own) is written
     // in full this once; the next edit writes the block as it reads.
     if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
         m_blockStarts.reset();
     return BlockTextEdit::textOnly;
+}
+
+QString ParsedTranscriptBody::takeSpareBody()
+{
+    // One held elsewhere too (by a save under way, a view's reading, a copy of this reading) must stay as it is.
+    const auto spare = std::ranges::find_if(std::as_const(m_spareBodies), &QString::isDetached);
+    if (spare == m_spareBodies.cend())
+        return {};
+    QString body = m_spareBodies.takeAt(spare - m_spareBodies.cbegin());
+    body.resize(0);
+    return body;
 }
 
 bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)

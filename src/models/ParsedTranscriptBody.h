@@ -47,6 +47,8 @@ private:
     void locateBlocks();
     // Where each block's written form ends: at the next block's start less the blank line between them.
     qsizetype blockEnd(qsizetype index) const;
+    // An empty string to write the next body into: a spare body's memory when nothing else holds it.
+    QString takeSpareBody();
     // The whole rewrite: the changed blocks written out and read again. True when they read back as given.
     bool rewrite(QList<TranscriptBlock> blocks);
 
@@ -56,4 +58,8 @@ private:
     std::optional<QList<qsizetype>> m_blockStarts;
     // Where the last block's form ends; what follows is what the end of a body needs.
     qsizetype m_formsEnd = 0;
+    // The bodies before the last edits, the latest last. Once nothing else holds one, an edit writes into its
+    // memory: memory the size of a long meeting, handed out anew, costs far more to touch than the keystroke's
+    // own work. Two, as a save under way holds one of them for a while.
+    QList<QString> m_spareBodies;
 };

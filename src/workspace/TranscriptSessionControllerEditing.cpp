@@ -23,11 +23,19 @@ bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptB
     });
 }
 
+// Whether the reading is of that body. The body an edit handed on is the reading's own string, which is told at
+// once, where comparing a meeting of many hours with itself would read it all, several times for every key.
+bool isReadingOf(const ParsedTranscriptBody &parsed, const QString &body)
+{
+    const bool sameMemory = parsed.body().constData() == body.constData() && parsed.body().size() == body.size();
+    return sameMemory || parsed.body() == body;
+}
+
 } // namespace
 
 ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &body)
 {
-    if (m_parsedBody.body() != body)
+    if (!isReadingOf(m_parsedBody, body))
         m_parsedBody = ParsedTranscriptBody(body);
     return m_parsedBody;
 }
@@ -41,7 +49,7 @@ void TranscriptSessionController::adoptParsedBody(ParsedTranscriptBody parsed)
 QList<TranscriptBlock> TranscriptSessionController::shownBodyBlocks() const
 {
     const QString body = m_shown.transcript() ? m_shown.transcript()->body : QString();
-    return m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
+    return isReadingOf(m_parsedBody, body) ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
 }
 
 void TranscriptSessionController::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -166,4 +167,31 @@ TEST(ParsedTranscriptBodyEdits, AnEmptiedTurnKeepsItsPlace)
     EXPECT_EQ(reread.at(0).text, QStringLiteral("Plan"));
     EXPECT_EQ(reread.at(1).text, QStringLiteral("Good morning, everyone."));
     EXPECT_EQ(reread.at(2).text, QStringLiteral("Noted."));
+}
+
+// Each key writes its body into the memory of the body before the last one when nothing else holds that: a body
+// still held (by a save under way, a view, a copy of the reading) stays exactly as it was handed on, whether the
+// keys go to the first turn, a middle one or the last.
+TEST(ParsedTranscriptBodyEdits, BodiesHandedOnStayAsTheyWereWhileLaterKeysAreTyped)
+{
+    const QString body = QStringLiteral("[00:00] Ann\nOpening.\n\n[00:05] Bob\nMiddle.\n\n[00:09] Cy\nClosing.");
+    for (const qsizetype turn : {0, 1, 2}) {
+        ParsedTranscriptBody parsed(body);
+        QString typed = parsed.blocks().at(turn).text.toString();
+        QList<std::pair<QString, QString>> heldAndExpected;
+        for (const QChar key : QStringLiteral("abcdefghij")) {
+            typed += key;
+            QList<TranscriptBlock> changed = parsed.blocks();
+            changed[turn].text = typed;
+            ASSERT_EQ(parsed.setBlockText(turn, typed), ParsedTranscriptBody::BlockTextEdit::textOnly);
+            const QString expected = TranscriptBlockParser::serialize(changed);
+            ASSERT_EQ(parsed.body(), expected) << "turn " << turn << ", key " << key.toLatin1();
+            // Every third body is held on to, the others let go, so that later keys may write into their memory.
+            if (key.unicode() % 3 == 0)
+                heldAndExpected.append({parsed.body(), expected});
+        }
+        ASSERT_FALSE(heldAndExpected.isEmpty());
+        for (const auto &[held, expected] : std::as_const(heldAndExpected))
+            EXPECT_EQ(held, expected) << "turn " << turn;
+    }
 }

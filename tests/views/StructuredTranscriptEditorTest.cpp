@@ -937,8 +937,8 @@ TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
               (QStringLiteral("Let us begin with the budget.") + monologue + QStringLiteral("Yes")).trimmed());
 }
 
-// Typing changes one turn's text: its row alone is made again, and the rows must be exactly those worked out
-// afresh. Any other change (turns, selection, bookmarks, colours, width) works every row out again.
+// Typing changes one turn's text: its row alone is made again, and the rows it leaves must be exactly those
+// worked out afresh. Any other change (turns, selection, bookmarks, colours, width) works every row out again.
 TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRows)
 {
     const TranscriptRowHeightGuess guess = TranscriptRowHeightGuess(QApplication::font()).atColumnWidth(600);
@@ -959,38 +959,41 @@ TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRow
         TranscriptDocument after = transcript;
         after.body = parsed.body();
         const TranscriptEditorRowsSource now = sourceOf(after, parsed);
-        return std::tuple{TranscriptEditorRows::withTextsChanged(rows, before, now), TranscriptEditorRows::workedOut(now),
+        return std::tuple{TranscriptEditorRows::typedRows(rows.rows.rows, before, now), TranscriptEditorRows::workedOut(now),
                           before, now, rows};
     };
 
     for (const QString &typed : {QStringLiteral("A longer text\nover two lines, typed into the turn."), QString(),
                                  QStringLiteral("Turn 7 says a few words about the plan."),
                                  QStringLiteral("Before\n[09:59] Speaker 9\nA line that reads like a heading")}) {
-        const auto [incremental, afresh, before, now, rows] = typedInto(7, typed);
-        ASSERT_TRUE(incremental) << typed.toStdString();
-        EXPECT_EQ(incremental->rows.rows, afresh.rows.rows);
-        EXPECT_EQ(incremental->rows.heights, afresh.rows.heights);
-        EXPECT_EQ(incremental->blocks, afresh.blocks);
+        const auto [typedRows, afresh, before, now, rows] = typedInto(7, typed);
+        ASSERT_TRUE(typedRows) << typed.toStdString();
+        QList<TranscriptBlockRowContent> incremental = rows.rows.rows;
+        for (const PlacedTranscriptRow &row : *typedRows) {
+            EXPECT_EQ(row.index, 7) << typed.toStdString();
+            incremental[row.index] = row.content;
+        }
+        EXPECT_EQ(incremental, afresh.rows.rows) << typed.toStdString();
     }
 
     const auto [unchanged, afresh, before, now, rows] = typedInto(7, QStringLiteral("Typed"));
     const ParsedTranscriptBody renamed(
         TranscriptBlockParser::replacingSpeakerLabel(QStringLiteral("Speaker 2"), QStringLiteral("Ada"), transcript.body));
-    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, sourceOf(transcript, renamed)));
+    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, sourceOf(transcript, renamed)));
     const ParsedTranscriptBody longer(turnsBody(41));
-    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, sourceOf(transcript, longer)));
+    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, sourceOf(transcript, longer)));
     TranscriptEditorRowsSource changed = now;
     changed.selectedBlockIDs = {4};
-    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
     changed = now;
     changed.bookmarks = {};
-    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
     changed = now;
     changed.heightGuess = guess.atColumnWidth(400);
-    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
     changed = now;
     changed.shown.transcript->speakerPaletteSlots[QStringLiteral("Speaker 1")] = 7;
-    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
 }
 
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)

@@ -105,11 +105,18 @@ void StructuredTranscriptEditor::refresh()
     // Rows stand for the turns the user types into: a change to the transcript they show (a split, a merge, a
     // replacement, an undo, a reload) reaches them before the next key can, or keys typed into a row left as it
     // was would be handed on with its old text.
+    if (key && key == m_rowsTranscript) {
+        if (const std::optional<QList<PlacedTranscriptRow>> typed =
+                TranscriptEditorRows::typedRows(m_list->rows(), m_rowsSource, source)) {
+            m_list->replaceRows(*typed);
+            // The turns of a meeting of many hours take longer to free than a frame lasts.
+            releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
+            revealPendingBookmark();
+            return;
+        }
+    }
     if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscript) {
-        std::optional<TranscriptEditorRows> typed =
-            key && key == m_rowsTranscript ? TranscriptEditorRows::withTextsChanged(m_rows, m_rowsSource, source)
-                                           : std::nullopt;
-        TranscriptEditorRows rows = typed ? std::move(*typed) : TranscriptEditorRows::workedOut(source);
+        TranscriptEditorRows rows = TranscriptEditorRows::workedOut(source);
         showRows(std::move(rows), std::move(key), std::move(source));
         return;
     }
@@ -137,11 +144,18 @@ void StructuredTranscriptEditor::refresh()
 void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key,
                                           TranscriptEditorRowsSource source)
 {
-    m_list->setRows(rows.rows);
+    // The list keeps the rows alone: typing changes them in place, which a second holder would make a copy of
+    // every row.
+    m_list->setRows(std::exchange(rows.rows, {}));
     // The rows of a meeting of many hours take longer to free than a frame lasts.
     releaseInBackground(std::exchange(m_rows, std::move(rows)));
     releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
     m_rowsTranscript = std::move(key);
+    revealPendingBookmark();
+}
+
+void StructuredTranscriptEditor::revealPendingBookmark()
+{
     // A bookmark chosen while the rows were still being worked out waits for them.
     if (!m_rowsTranscript)
         return;

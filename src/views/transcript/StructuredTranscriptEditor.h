@@ -47,11 +47,13 @@ private:
     // from them: at once for a meeting of a few hours or a change to the transcript the rows show, else on a
     // worker while the window goes on answering.
     void refresh();
-    // Hands the worked-out rows of the transcript (none: the list left empty) to the list, and keeps them with
-    // what they were worked out from for the next change; then scrolls to a chosen bookmark's turn.
+    // Hands the worked-out rows of the transcript (none: the list left empty) to the list, and keeps their blocks
+    // with what they were worked out from for the next change; then scrolls to a chosen bookmark's turn.
     void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key,
                   TranscriptEditorRowsSource source);
     void revealBookmark(const QUuid &bookmarkID);
+    // Scrolls to the turn of a bookmark chosen while the rows were still being worked out, once they are shown.
+    void revealPendingBookmark();
 
     ShownTranscriptController &m_shownTranscript;
     TranscriptSessionController &m_transcriptSession;
@@ -65,7 +67,7 @@ private:
     // The view model's blocks as last taken.
     ShownTranscriptBlocks m_shownBlocks;
     QList<ReviewBookmark> m_bookmarks;
-    // The rows shown and what they were worked out from.
+    // The blocks of the rows shown (the rows themselves are the list's) and what they were worked out from.
     TranscriptEditorRows m_rows;
     TranscriptEditorRowsSource m_rowsSource;
     // Counts the changes: rows worked out on a worker are shown only when nothing changed since.

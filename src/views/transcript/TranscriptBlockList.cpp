@@ -108,6 +108,21 @@ void TranscriptBlockList::setRows(GuessedTranscriptRows guessed)
     layoutRows(anchor);
 }
 
+void TranscriptBlockList::replaceRows(const QList<PlacedTranscriptRow> &changed)
+{
+    const std::optional<Anchor> anchor = topAnchor();
+    for (const PlacedTranscriptRow &row : changed) {
+        if (m_rows.at(row.index) == row.content)
+            continue;
+        m_rows[row.index] = row.content;
+        // It keeps its height until it is measured again: closer than a guess.
+        m_measured[row.index] = false;
+        if (TranscriptBlockRow *built = m_builtRows.value(row.index))
+            built->setContent(row.content);
+    }
+    layoutRows(anchor);
+}
+
 void TranscriptBlockList::recomputeTops()
 {
     if (!m_topsDirty)

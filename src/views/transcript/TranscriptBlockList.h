@@ -39,6 +39,9 @@ public:
     // Rows keep their widgets by position, each updated in place with its new content; a new row counts with
     // its guessed height until it is built.
     void setRows(GuessedTranscriptRows rows);
+    // Only the rows at the positions given change, to their new contents: what typing does, where setting every
+    // row of a meeting of many hours again would compare them all at each key.
+    void replaceRows(const QList<PlacedTranscriptRow> &changed);
     const QList<TranscriptBlockRowContent> &rows() const { return m_rows; }
 
     // The built row at the position, when it is on screen or being edited.

@@ -36,6 +36,14 @@ struct TranscriptBlockRowContent {
     bool operator==(const TranscriptBlockRowContent &) const = default;
 };
 
+// A row's content with its position among the rows.
+struct PlacedTranscriptRow {
+    qsizetype index = 0;
+    TranscriptBlockRowContent content;
+
+    bool operator==(const PlacedTranscriptRow &) const = default;
+};
+
 // One turn of the transcript editor: a top line with the selection toggle, the turn's time, its speaker and
 // the bookmarks on it, and the split button; below it the turn's text, edited in place. The text is drawn until
 // the turn is about to be edited (a click, the keyboard, a text too tall to show without scrolling): then its

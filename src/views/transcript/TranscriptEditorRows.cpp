@@ -40,15 +40,15 @@ bool showAlike(const TranscriptEditorRowsSource &before, const TranscriptEditorR
 
 } // namespace
 
-std::optional<TranscriptEditorRows> TranscriptEditorRows::withTextsChanged(const TranscriptEditorRows &previous,
-                                                                          const TranscriptEditorRowsSource &before,
-                                                                          const TranscriptEditorRowsSource &now)
+std::optional<QList<PlacedTranscriptRow>>
+TranscriptEditorRows::typedRows(const QList<TranscriptBlockRowContent> &shown, const TranscriptEditorRowsSource &before,
+                                const TranscriptEditorRowsSource &now)
 {
     const QList<TranscriptBlock> &was = before.shown.bodyBlocks;
     const QList<TranscriptBlock> &is = now.shown.bodyBlocks;
-    if (!showAlike(before, now) || previous.rows.rows.size() != is.size() || previous.blocks.size() != is.size())
+    if (!showAlike(before, now) || shown.size() != is.size())
         return std::nullopt;
-    TranscriptEditorRows rows = previous;
+    QList<PlacedTranscriptRow> typed;
     // An edit keeps every other turn's text shared with the reading before it, so the turns typed into are found
     // without reading the others.
     for (qsizetype index = 0; index < is.size(); ++index) {
@@ -60,10 +60,9 @@ std::optional<TranscriptEditorRows> TranscriptEditorRows::withTextsChanged(const
             return std::nullopt;
         if (old.text == block.text)
             continue;
-        rows.blocks[index].text = block.text;
-        TranscriptBlockRowContent &row = rows.rows.rows[index];
-        row.block.text = block.text;
-        rows.rows.heights[index] = now.heightGuess(row);
+        PlacedTranscriptRow row{.index = index, .content = shown.at(index)};
+        row.content.block.text = block.text;
+        typed.append(std::move(row));
     }
-    return rows;
+    return typed;
 }
