@@ -50,7 +50,7 @@ public:
     const QList<Person> &people() const { return m_listing.activePeople(); }
     // The people whose name or organization holds the find text, trimmed, letter case and composition of accents
     // ignored, as one piece; everyone when it trims to nothing.
-    QList<Person> peopleFinding(const QString &findText) const { return m_listing.activePeopleFinding(findText); }
+    ListedPeople peopleFinding(const QString &findText) const { return m_listing.activePeopleFinding(findText); }
 
     // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
     // cycle) or the catalog cannot be read.

@@ -6,10 +6,11 @@
 
 namespace {
 
-// What a row shows and carries.
+// What a row shows and carries. The rows of a listing that stayed are its very records.
 bool showsAlike(const Person &first, const Person &second)
 {
-    return first.id == second.id && first.name == second.name && first.organization == second.organization;
+    return &first == &second
+        || (first.id == second.id && first.name == second.name && first.organization == second.organization);
 }
 
 } // namespace
@@ -20,7 +21,7 @@ PersonChoiceModel::PersonChoiceModel(QString noneTitle, QObject *parent)
 {
 }
 
-void PersonChoiceModel::setPeople(QList<Person> people)
+void PersonChoiceModel::setPeople(ListedPeople people)
 {
     const qsizetype before = m_people.size();
     const qsizetype after = people.size();
@@ -64,8 +65,8 @@ int PersonChoiceModel::rowOf(const std::optional<QUuid> &personID) const
 {
     if (!personID)
         return 0;
-    const auto listed = std::ranges::find(m_people, *personID, &Person::id);
-    return listed == m_people.end() ? -1 : static_cast<int>(listed - m_people.begin()) + 1;
+    const qsizetype listed = m_people.indexOf(*personID);
+    return listed < 0 ? -1 : static_cast<int>(listed) + 1;
 }
 
 void PersonChoiceModel::updateMark(int row)
