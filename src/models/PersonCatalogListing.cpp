@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
     : m_catalog(std::move(catalog))
@@ -16,12 +17,16 @@ PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
             m_laterPositions.insert(id, position);
     }
     m_texts.reserve(m_activePeople.size());
-    // The people of an organization share one copy of its key.
+    // The people of an organization share one copy of it and of its key: a change copies the people listed, and a
+    // text shared by many is counted where it stays at hand.
+    QSet<QString> organizations;
     QSet<QString> organizationKeys;
-    for (const Person &person : std::as_const(m_activePeople)) {
+    for (Person &person : m_activePeople) {
         ListedTexts texts = textsOf(person);
-        if (person.organization)
+        if (person.organization) {
+            person.organization = *organizations.insert(*person.organization);
             texts.organization = *organizationKeys.insert(texts.organization);
+        }
         m_texts.append(std::move(texts));
     }
 }
@@ -150,21 +155,24 @@ void PersonCatalogListing::relist(const QList<Person> &leaving, QList<Person> jo
     for (const Person &record : std::as_const(joining))
         joiningAt.append(std::ranges::upper_bound(listed, record, PersonCatalog::precedes) - listed.begin());
 
+    // The people are copied, since the views showing them share the list; the texts, which only the listing holds,
+    // move within their own list, where copying them would touch each text's count and free the old list's.
     QList<Person> relisted;
-    QList<ListedTexts> texts;
+    QList<qsizetype> joinedAt;
     relisted.reserve(listed.size() - left.size() + joining.size());
-    texts.reserve(relisted.capacity());
     qsizetype next = 0;
     for (qsizetype position = 0; position <= listed.size(); ++position) {
         for (; next < joining.size() && joiningAt.at(next) == position; ++next) {
+            joinedAt.append(relisted.size());
             relisted.append(joining.at(next));
-            texts.append(textsOf(joining.at(next)));
         }
-        if (position < listed.size() && !left.contains(position)) {
+        if (position < listed.size() && !left.contains(position))
             relisted.append(listed.at(position));
-            texts.append(m_texts.at(position));
-        }
     }
+    std::ranges::sort(left, std::ranges::greater());
+    for (const qsizetype position : std::as_const(left))
+        m_texts.removeAt(position);
+    for (qsizetype joined = 0; joined < joining.size(); ++joined)
+        m_texts.insert(joinedAt.at(joined), textsOf(joining.at(joined)));
     m_activePeople = std::move(relisted);
-    m_texts = std::move(texts);
 }

@@ -64,8 +64,8 @@ private:
     QList<Person> listedRecordsOf(const QList<QUuid> &ids) const;
     void follow(const QList<QUuid> &named, const QList<Person> &listedBefore,
                 const QList<PositionedRecord> &namedBefore, qsizetype recordsBefore);
-    // Lists the people, in person order, once the leaving ones left and the joining ones joined, with their texts
-    // beside them: copied once, in one pass, however many there are.
+    // Lists the people, in person order, once the leaving ones left and the joining ones joined: the people copied
+    // once, in one pass, however many there are, and their texts moved within their own list.
     void relist(const QList<Person> &leaving, QList<Person> joining);
 
     PersonCatalog m_catalog;

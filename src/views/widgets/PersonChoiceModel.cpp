@@ -1,6 +1,7 @@
 #include "views/widgets/PersonChoiceModel.h"
 
 #include "views/widgets/PersonLabel.h"
+#include "workspace/BackgroundWork.h"
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@ PersonChoiceModel::PersonChoiceModel(QString noneTitle, QObject *parent)
 
 void PersonChoiceModel::setPeople(ListedPeople people)
 {
+    // The last share of a listing the catalog replaced is a hundred thousand people to free.
+    ListedPeople replaced = m_people;
     const qsizetype before = m_people.size();
     const qsizetype after = people.size();
     const qsizetype shorter = std::min(before, after);
@@ -49,6 +52,7 @@ void PersonChoiceModel::setPeople(ListedPeople people)
     }
     if (const qsizetype changed = std::min(removed, inserted); changed > 0)
         emit dataChanged(index(row(head)), index(row(head + changed - 1)));
+    releaseInBackground(std::move(replaced));
 }
 
 void PersonChoiceModel::setChosen(const std::optional<QUuid> &personID, const QIcon &mark)
