@@ -62,12 +62,3 @@ struct PersonReferenceResolution {
 
     bool operator==(const PersonReferenceResolution &) const = default;
 };
-
-// One section of a meeting's person picker: a title ("Same organization as this meeting", "Other People", or
-// none when the picker has a single section) over people in person order.
-struct PersonRankingSection {
-    std::optional<QString> title;
-    QList<Person> people;
-
-    bool operator==(const PersonRankingSection &) const = default;
-};

@@ -168,33 +168,37 @@ QHash<QUuid, PersonReferenceResolution> PersonCatalog::resolutions(const QList<Q
     return resolved;
 }
 
+QString PersonCatalog::organizationKey(const QString &organization)
+{
+    return QLocale().toLower(organization);
+}
+
 QSet<QString> PersonCatalog::organizationsOf(const QList<PersonReferenceResolution> &linked)
 {
-    const QLocale locale;
     QSet<QString> organizations;
     for (const PersonReferenceResolution &link : linked) {
         if (const Person *person = link.resolvedPerson(); person && person->organization)
-            organizations.insert(locale.toLower(*person->organization));
+            organizations.insert(organizationKey(*person->organization));
     }
     return organizations;
 }
 
-QList<PersonRankingSection> PersonCatalog::rankingSections(const QList<Person> &people,
-                                                           const QSet<QString> &meetingOrganizations)
+QList<PersonRankingSection> PersonCatalog::rankingSections(const ListedPeople &people,
+                                                           const std::function<bool(qsizetype place)> &ofMeeting)
 {
-    const QLocale locale;
-    QList<Person> sameOrganization;
-    QList<Person> others;
-    for (const Person &candidate : people) {
-        const bool shared = !meetingOrganizations.isEmpty() && candidate.organization
-            && meetingOrganizations.contains(locale.toLower(*candidate.organization));
-        (shared ? sameOrganization : others).append(candidate);
+    QList<qsizetype> sameOrganization;
+    QList<qsizetype> others;
+    others.reserve(people.size());
+    for (qsizetype index = 0; index < people.size(); ++index) {
+        const qsizetype place = people.placeOf(index);
+        (ofMeeting(place) ? sameOrganization : others).append(place);
     }
     QList<PersonRankingSection> sections;
     if (!sameOrganization.isEmpty())
-        sections.append({QStringLiteral("Same organization as this meeting"), sameOrganization});
+        sections.append({QStringLiteral("Same organization as this meeting"), {people.listing(), sameOrganization}});
     if (!others.isEmpty()) {
-        sections.append({sections.isEmpty() ? std::nullopt : std::optional(QStringLiteral("Other People")), others});
+        sections.append({sections.isEmpty() ? std::nullopt : std::optional(QStringLiteral("Other People")),
+                         sections.isEmpty() ? people : ListedPeople(people.listing(), others)});
     }
     return sections;
 }
@@ -202,7 +206,13 @@ QList<PersonRankingSection> PersonCatalog::rankingSections(const QList<Person> &
 QList<PersonRankingSection> PersonCatalog::rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs,
                                                         const QString &query) const
 {
-    return rankingSections(activePeople(query), organizationsOf(resolutions(speakerPersonIDs.values()).values()));
+    const QList<Person> found = activePeople(query);
+    const QSet<QString> meetingOrganizations = organizationsOf(resolutions(speakerPersonIDs.values()).values());
+    return rankingSections(found, [&](qsizetype place) {
+        const std::optional<QString> &organization = found.at(place).organization;
+        return !meetingOrganizations.isEmpty() && organization
+            && meetingOrganizations.contains(organizationKey(*organization));
+    });
 }
 
 Result<PersonCatalog::Entry> PersonCatalog::entry(const QString &name, const std::optional<QString> &organization)

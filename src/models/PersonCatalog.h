@@ -2,6 +2,7 @@
 
 #include "models/Error.h"
 #include "models/JsonReader.h"
+#include "models/ListedPeople.h"
 #include "models/Person.h"
 #include "models/PersonIdentityIndex.h"
 
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 enum class PersonStoreError {
@@ -26,6 +28,15 @@ enum class PersonStoreError {
 };
 
 QString describe(PersonStoreError error);
+
+// One section of a meeting's person picker: a title ("Same organization as this meeting", "Other People", or
+// none when the picker has a single section) over people in person order.
+struct PersonRankingSection {
+    std::optional<QString> title;
+    ListedPeople people;
+
+    bool operator==(const PersonRankingSection &) const = default;
+};
 
 // The content of "People.json": every person ever created, in creation order, and what the catalog's rules
 // make of it. The same rules answer for the file under its lock and for a copy held in memory, so a change
@@ -61,11 +72,13 @@ struct PersonCatalog {
     PersonReferenceResolution resolution(const QUuid &id, const QHash<QUuid, qsizetype> &positions) const;
     // Person order: by organization (none first), then name, letter case ignored, then id.
     static bool precedes(const Person &first, const Person &second);
-    // The picker's sections of people given in person order: those whose organization, lower-cased, is one of
-    // the meeting's come first under their own title.
-    static QList<PersonRankingSection> rankingSections(const QList<Person> &people,
-                                                       const QSet<QString> &meetingOrganizations);
-    // The organizations of the people the links reach, lower-cased as `rankingSections` compares them.
+    // The picker's sections of people given in person order: those of the meeting's organizations, as
+    // `ofMeeting` tells of each by its place in their listing, come first under their own title.
+    static QList<PersonRankingSection> rankingSections(const ListedPeople &people,
+                                                       const std::function<bool(qsizetype place)> &ofMeeting);
+    // An organization as the picker tells whether it is one of a meeting's: lower-cased in the reader's locale.
+    static QString organizationKey(const QString &organization);
+    // The keys of the organizations of the people the links reach.
     static QSet<QString> organizationsOf(const QList<PersonReferenceResolution> &linked);
 
     // A name and organization as the user typed them, trimmed: refused for an empty name.

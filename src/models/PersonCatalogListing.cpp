@@ -1,15 +1,9 @@
 #include "models/PersonCatalogListing.h"
 
+#include <QSet>
+
 #include <algorithm>
-
-namespace {
-
-QString findTextOf(const Person &person)
-{
-    return person.searchableText().normalized(QString::NormalizationForm_C);
-}
-
-} // namespace
+#include <functional>
 
 PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
     : m_catalog(std::move(catalog))
@@ -22,22 +16,38 @@ PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
         if (m_positions.value(id) != position)
             m_laterPositions.insert(id, position);
     }
-    m_findTexts.reserve(m_activePeople.size());
-    for (const Person &person : std::as_const(m_activePeople))
-        m_findTexts.append(findTextOf(person));
+    m_texts.reserve(m_activePeople.size());
+    // The people of an organization share one copy of it and of its key: a change copies the people listed, and a
+    // text shared by many is counted where it stays at hand.
+    QSet<QString> organizations;
+    QSet<QString> organizationKeys;
+    for (Person &person : m_activePeople) {
+        ListedTexts texts = textsOf(person);
+        if (person.organization) {
+            person.organization = *organizations.insert(*person.organization);
+            texts.organization = *organizationKeys.insert(texts.organization);
+        }
+        m_texts.append(std::move(texts));
+    }
 }
 
-QList<Person> PersonCatalogListing::activePeopleFinding(const QString &query) const
+PersonCatalogListing::ListedTexts PersonCatalogListing::textsOf(const Person &person)
+{
+    return {person.searchableText().normalized(QString::NormalizationForm_C),
+            person.organization ? PersonCatalog::organizationKey(*person.organization) : QString()};
+}
+
+ListedPeople PersonCatalogListing::activePeopleFinding(const QString &query) const
 {
     const QString needle = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
     if (needle.isEmpty())
         return m_activePeople;
-    QList<Person> found;
+    QList<qsizetype> found;
     for (qsizetype position = 0; position < m_activePeople.size(); ++position) {
-        if (m_findTexts.at(position).contains(needle))
-            found.append(m_activePeople.at(position));
+        if (m_texts.at(position).find.contains(needle))
+            found.append(position);
     }
-    return found;
+    return {m_activePeople, std::move(found)};
 }
 
 PersonReferenceResolution PersonCatalogListing::resolution(const QUuid &id) const
@@ -51,15 +61,20 @@ QList<PersonRankingSection> PersonCatalogListing::rankedPeople(const QMap<QStrin
     QList<PersonReferenceResolution> linked;
     for (const QUuid &id : speakerPersonIDs)
         linked.append(resolution(id));
+    const QSet<QString> meetingOrganizations = PersonCatalog::organizationsOf(linked);
+    const auto ofMeeting = [&](qsizetype place) {
+        return !meetingOrganizations.isEmpty() && m_activePeople.at(place).organization
+            && meetingOrganizations.contains(m_texts.at(place).organization);
+    };
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty())
-        return PersonCatalog::rankingSections(m_activePeople, PersonCatalog::organizationsOf(linked));
-    QList<Person> matching;
-    for (const Person &person : m_activePeople) {
-        if (person.searchableText().contains(needle))
-            matching.append(person);
+        return PersonCatalog::rankingSections(m_activePeople, ofMeeting);
+    QList<qsizetype> matching;
+    for (qsizetype place = 0; place < m_activePeople.size(); ++place) {
+        if (m_activePeople.at(place).searchableText().contains(needle))
+            matching.append(place);
     }
-    return PersonCatalog::rankingSections(matching, PersonCatalog::organizationsOf(linked));
+    return PersonCatalog::rankingSections(ListedPeople(m_activePeople, std::move(matching)), ofMeeting);
 }
 
 bool PersonCatalogListing::lists(const Person &record, qsizetype position) const
@@ -140,21 +155,24 @@ void PersonCatalogListing::relist(const QList<Person> &leaving, QList<Person> jo
     for (const Person &record : std::as_const(joining))
         joiningAt.append(std::ranges::upper_bound(listed, record, PersonCatalog::precedes) - listed.begin());
 
+    // The people are copied, since the views showing them share the list; the texts, which only the listing holds,
+    // move within their own list, where copying them would touch each text's count and free the old list's.
     QList<Person> relisted;
-    QList<QString> findTexts;
+    QList<qsizetype> joinedAt;
     relisted.reserve(listed.size() - left.size() + joining.size());
-    findTexts.reserve(relisted.capacity());
     qsizetype next = 0;
     for (qsizetype position = 0; position <= listed.size(); ++position) {
         for (; next < joining.size() && joiningAt.at(next) == position; ++next) {
+            joinedAt.append(relisted.size());
             relisted.append(joining.at(next));
-            findTexts.append(findTextOf(joining.at(next)));
         }
-        if (position < listed.size() && !left.contains(position)) {
+        if (position < listed.size() && !left.contains(position))
             relisted.append(listed.at(position));
-            findTexts.append(m_findTexts.at(position));
-        }
     }
+    std::ranges::sort(left, std::ranges::greater());
+    for (const qsizetype position : std::as_const(left))
+        m_texts.removeAt(position);
+    for (qsizetype joined = 0; joined < joining.size(); ++joined)
+        m_texts.insert(joinedAt.at(joined), textsOf(joining.at(joined)));
     m_activePeople = std::move(relisted);
-    m_findTexts = std::move(findTexts);
 }

@@ -30,8 +30,9 @@ public:
     // The people listed whose searchable text, composed canonically, holds the query trimmed, lower-cased and so
     // composed, in person order; all of them for a query that trims to nothing. A find field asks at every key, so
     // the texts are worked out with the listing, on the worker that reads the catalog.
-    QList<Person> activePeopleFinding(const QString &query) const;
-    // As the catalog ranks them, from the people already in order.
+    ListedPeople activePeopleFinding(const QString &query) const;
+    // As the catalog ranks them, from the people already in order and their organizations' keys worked out with
+    // the listing: a menu ranks every person as it opens.
     QList<PersonRankingSection> rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs, const QString &query) const;
 
     // Makes the change on the catalog held here, with where its identities are for the catalog's own checks, and
@@ -63,8 +64,8 @@ private:
     QList<Person> listedRecordsOf(const QList<QUuid> &ids) const;
     void follow(const QList<QUuid> &named, const QList<Person> &listedBefore,
                 const QList<PositionedRecord> &namedBefore, qsizetype recordsBefore);
-    // Lists the people, in person order, once the leaving ones left and the joining ones joined, with their find
-    // texts beside them: copied once, in one pass, however many there are.
+    // Lists the people, in person order, once the leaving ones left and the joining ones joined: the people copied
+    // once, in one pass, however many there are, and their texts moved within their own list.
     void relist(const QList<Person> &leaving, QList<Person> joining);
 
     PersonCatalog m_catalog;
@@ -73,8 +74,14 @@ private:
     // The records of an id after its first, which only an edit by hand leaves.
     QMultiHash<QUuid, qsizetype> m_laterPositions;
     PersonIdentityIndex m_identities;
-    // The searchable text of each person listed, composed canonically, at the person's place in the list: a find
-    // field asks at every key, and a text looked up by id for each of a hundred thousand people takes longer than
-    // the search itself.
-    QList<QString> m_findTexts;
+    // What a find field and a menu's ranking read of a person listed, at the person's place in the list: a text
+    // looked up by id for each of a hundred thousand people takes longer than the search itself.
+    struct ListedTexts {
+        // The searchable text, composed canonically.
+        QString find;
+        // The organization's key; none without an organization.
+        QString organization;
+    };
+    static ListedTexts textsOf(const Person &person);
+    QList<ListedTexts> m_texts;
 };

@@ -72,9 +72,12 @@ auto PeopleController::changeCatalog(const Change &change, const QList<QUuid> &n
         refreshPeople();
         return Outcome(std::unexpected(*m_unreadable));
     }
-    takeBackLentListings();
+    takeBackLentCatalogs();
+    // The people shown are listed anew, and freeing a hundred thousand of them takes longer than the change.
+    QList<Person> listedBefore = m_listing.activePeople();
     // A change the catalog refuses leaves it as it was.
     Outcome outcome = m_listing.change(change, named);
+    releaseInBackground(std::move(listedBefore));
     if (!outcome) {
         m_statusAlerts.setErrorMessage(outcome.error().message);
         return outcome;
@@ -139,56 +142,57 @@ void PeopleController::mergePeople(const QUuid &first, const QUuid &second, cons
     m_statusAlerts.setStatusText(QStringLiteral("People merged across the archive"));
 }
 
-namespace {
-
-// The listing of the catalog read, worked out on the worker that read it: the one shown when the file holds what it
-// shows, as it does after each change made here, so that the window neither sorts nor frees a second catalog.
-Result<PersonCatalogListing> listingOf(Result<PersonCatalog> read,
-                                       const std::atomic<std::shared_ptr<const PersonCatalogListing>> &lent)
+std::shared_ptr<PeopleController::LentCatalog> PeopleController::lendCatalog()
 {
-    if (!read)
-        return std::unexpected(read.error());
-    if (const std::shared_ptr<const PersonCatalogListing> shown = lent.load(); shown && *read == shown->catalog())
-        return *shown;
-    return PersonCatalogListing(std::move(*read));
-}
-
-} // namespace
-
-std::shared_ptr<PeopleController::LentListing> PeopleController::lendListing()
-{
-    auto lent = std::make_shared<LentListing>(std::make_shared<const PersonCatalogListing>(m_listing));
-    m_lentListings.append(lent);
+    auto lent = std::make_shared<LentCatalog>();
+    lent->catalog = std::make_shared<const PersonCatalog>(m_listing.catalog());
+    lent->shown = m_catalogsShown;
+    m_lentCatalogs.append(lent);
     return lent;
 }
 
-void PeopleController::takeBackLentListings()
+PeopleController::FileCatalog PeopleController::fileCatalog(Result<PersonCatalog> read, LentCatalog &lent)
 {
-    for (const std::shared_ptr<LentListing> &lent : std::as_const(m_lentListings)) {
-        // The last share of a listing replaced meanwhile is a whole catalog to free.
-        if (std::shared_ptr<const PersonCatalogListing> taken = lent->exchange(nullptr))
+    // Taken out at once, so that a change made in the window meanwhile finds it gone rather than shared, and let go
+    // here: it is the last share of a catalog the window replaced meanwhile.
+    const std::shared_ptr<const PersonCatalog> shown = lent.catalog.exchange(nullptr);
+    if (!read)
+        return {std::unexpected(read.error()), lent.shown};
+    // The file holds what the window shows, as it does after each change made there: the window neither lists nor
+    // frees a second catalog.
+    if (shown && *read == *shown)
+        return {std::optional<PersonCatalogListing>(), lent.shown};
+    return {std::optional(PersonCatalogListing(std::move(*read))), lent.shown};
+}
+
+void PeopleController::takeBackLentCatalogs()
+{
+    for (const std::shared_ptr<LentCatalog> &lent : std::as_const(m_lentCatalogs)) {
+        std::shared_ptr<const PersonCatalog> taken = lent->catalog.exchange(nullptr);
+        // One lent from an earlier catalog shown may be the last share of a whole catalog to free.
+        if (taken && lent->shown != m_catalogsShown)
             releaseInBackground(std::move(taken));
     }
-    m_lentListings.clear();
+    m_lentCatalogs.clear();
 }
 
 void PeopleController::saveChange(PersonStore::Change change)
 {
     ++m_changesUnwritten;
-    // What the file holds afterwards, listed, and why it refused the change when it did.
+    // What the file holds afterwards, and why it refused the change when it did.
     struct Written {
         std::optional<Error> refusal;
-        Result<PersonCatalogListing> listed;
+        FileCatalog held;
     };
     m_session.writeInOrder(SerialFileWriter::Write(
-        [store = m_store, change = std::move(change), lent = lendListing()] {
+        [store = m_store, change = std::move(change), lent = lendCatalog()] {
             Result<PersonCatalog> written = store->change(change);
             std::optional<Error> refusal;
             if (!written) {
                 refusal = written.error();
                 written = store->catalog();
             }
-            return Written{std::move(refusal), listingOf(std::move(written), *lent)};
+            return Written{std::move(refusal), fileCatalog(std::move(written), *lent)};
         },
         [self = QPointer<PeopleController>(this)](Result<Written> written) {
             if (!self)
@@ -202,34 +206,45 @@ void PeopleController::saveChange(PersonStore::Change change)
             }
             if (written->refusal)
                 self->m_statusAlerts.setErrorMessage(written->refusal->message);
-            self->adoptCatalog(std::move(written->listed));
+            self->adoptCatalog(std::move(written->held));
         }));
 }
 
 void PeopleController::refreshPeople()
 {
     m_session.writeInOrder(SerialFileWriter::Write(
-        [store = m_store, lent = lendListing()] { return listingOf(store->catalog(), *lent); },
-        [self = QPointer<PeopleController>(this)](Result<PersonCatalogListing> read) {
-            if (self)
-                self->adoptCatalog(std::move(read));
+        [store = m_store, lent = lendCatalog()] { return fileCatalog(store->catalog(), *lent); },
+        [self = QPointer<PeopleController>(this)](Result<FileCatalog> read) {
+            if (!self)
+                return;
+            if (read)
+                self->adoptCatalog(std::move(*read));
+            else
+                self->adoptCatalog({std::unexpected(read.error()), 0});
         }));
 }
 
-void PeopleController::adoptCatalog(Result<PersonCatalogListing> read)
+void PeopleController::adoptCatalog(FileCatalog read)
 {
     // The change still to be written is shown already, and its own outcome brings what the file holds then.
     if (m_changesUnwritten > 0) {
         releaseInBackground(std::move(read));
         return;
     }
-    if (read) {
-        showListing(std::move(*read));
-    } else {
-        m_statusAlerts.addErrorMessage(read.error().message);
+    if (!read.listed) {
+        m_statusAlerts.addErrorMessage(read.listed.error().message);
         if (!m_unreadable)
             showUnreadable();
-        m_unreadable = read.error();
+        m_unreadable = read.listed.error();
+    } else if (*read.listed) {
+        showListing(std::move(**read.listed));
+    } else if (read.lentShown != m_catalogsShown) {
+        // The file holds a catalog shown earlier, not the one shown now: what it holds is read again.
+        refreshPeople();
+        return;
+    } else if (m_unreadable) {
+        m_unreadable.reset();
+        showPeople();
     }
     emit catalogRead();
 }
@@ -237,6 +252,7 @@ void PeopleController::adoptCatalog(Result<PersonCatalogListing> read)
 void PeopleController::showUnreadable()
 {
     releaseInBackground(std::exchange(m_listing, {}));
+    ++m_catalogsShown;
     m_resolutions.clear();
     // Linked speakers show as missing now, even when nobody was listed before.
     emit peopleChanged();
@@ -256,6 +272,7 @@ void PeopleController::showListing(PersonCatalogListing listing)
 
 void PeopleController::showPeople()
 {
+    ++m_catalogsShown;
     m_resolutions.clear();
     // Told even when the active list stays as it was, since links to people merged away resolve anew; and never
     // compared with the list shown before, which for a hundred thousand people takes longer than the change.

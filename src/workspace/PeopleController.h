@@ -50,7 +50,7 @@ public:
     const QList<Person> &people() const { return m_listing.activePeople(); }
     // The people whose name or organization holds the find text, trimmed, letter case and composition of accents
     // ignored, as one piece; everyone when it trims to nothing.
-    QList<Person> peopleFinding(const QString &findText) const { return m_listing.activePeopleFinding(findText); }
+    ListedPeople peopleFinding(const QString &findText) const { return m_listing.activePeopleFinding(findText); }
 
     // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
     // cycle) or the catalog cannot be read.
@@ -111,8 +111,28 @@ private:
         -> std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>;
     // Writes a change made here to the file.
     void saveChange(PersonStore::Change change);
+
+    // The catalog shown when a write or a read of the file was queued, lent to its worker to tell whether the file
+    // holds what the window shows, and which of the catalogs shown it was. The worker takes it out as it starts
+    // and lets go of it on its own thread.
+    struct LentCatalog {
+        std::atomic<std::shared_ptr<const PersonCatalog>> catalog;
+        quint64 shown = 0;
+    };
+    // What the file held: none when it was the catalog lent, else its listing; and which catalog shown was lent.
+    struct FileCatalog {
+        Result<std::optional<PersonCatalogListing>> listed;
+        quint64 lentShown = 0;
+    };
+    std::shared_ptr<LentCatalog> lendCatalog();
+    static FileCatalog fileCatalog(Result<PersonCatalog> read, LentCatalog &lent);
+    // Takes back every catalog lent before the one shown is altered in place, which would otherwise copy the whole
+    // catalog for as long as a worker shares it. The outcomes of those workers are let go anyway, since a change
+    // is then still to be written.
+    void takeBackLentCatalogs();
+
     // Takes the catalog as the file holds it, unless a change made here is still to be written.
-    void adoptCatalog(Result<PersonCatalogListing> read);
+    void adoptCatalog(FileCatalog read);
     void showListing(PersonCatalogListing listing);
     // Shows the people of the catalog held here.
     void showPeople();
@@ -124,17 +144,11 @@ private:
     StatusAlertsController &m_statusAlerts;
     std::function<QDateTime()> m_now;
 
-    // The listing shown when a write or a read of the file was queued, lent to its worker to tell whether the file
-    // holds what the window shows; empty once taken back.
-    using LentListing = std::atomic<std::shared_ptr<const PersonCatalogListing>>;
-    std::shared_ptr<LentListing> lendListing();
-    // Takes back every listing lent before the one shown is altered in place, which would otherwise copy the whole
-    // catalog for as long as a worker shares it. The outcomes of those workers are let go anyway, since a change
-    // is then still to be written.
-    void takeBackLentListings();
-
     PersonCatalogListing m_listing;
-    QList<std::shared_ptr<LentListing>> m_lentListings;
+    // Counts the catalogs shown, altered in place or replaced: a worker's word that the file holds the catalog lent
+    // to it holds only while that one is still shown.
+    quint64 m_catalogsShown = 0;
+    QList<std::shared_ptr<LentCatalog>> m_lentCatalogs;
     // Why the catalog could not be read, while it cannot.
     std::optional<Error> m_unreadable;
     // Changes shown here whose writes are not over yet.

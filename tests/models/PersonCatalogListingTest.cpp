@@ -43,6 +43,12 @@ void expectSameListing(const PersonCatalogListing &followed, const PersonCatalog
     for (const QString &find : {QString(), QStringLiteral(" AARON "), QStringLiteral("ada acme"), QStringLiteral("bea"),
                                 QStringLiteral("cy"), QStringLiteral("al")})
         EXPECT_EQ(followed.activePeopleFinding(find), anew.activePeopleFinding(find)) << find.toStdString();
+    // Ranked by the organization keys each change keeps beside the people, for a meeting linked to each person.
+    for (const Person &linked : anew.activePeople()) {
+        const QMap<QString, QUuid> links{{QStringLiteral("Speaker 1"), linked.id}};
+        EXPECT_EQ(followed.rankedPeople(links, QString()), anew.catalog().rankedPeople(links, QString()))
+            << linked.name.toStdString();
+    }
 }
 
 TEST(PersonCatalogListing, AChangeIsListedAsIfTheCatalogWereListedAnew)

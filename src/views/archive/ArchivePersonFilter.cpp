@@ -154,7 +154,7 @@ void ArchivePersonFilter::showFilter()
 
 void ArchivePersonFilter::showRows()
 {
-    const QList<Person> people = m_people.peopleFinding(m_find->text());
+    const ListedPeople people = m_people.peopleFinding(m_find->text());
     m_rowsModel->setPeople(people);
     m_rowsModel->setChosen(m_search.archiveSearchPersonID(),
                            SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette())));

@@ -1,15 +1,17 @@
 #include "views/widgets/PersonChoiceModel.h"
 
 #include "views/widgets/PersonLabel.h"
+#include "workspace/BackgroundWork.h"
 
 #include <algorithm>
 
 namespace {
 
-// What a row shows and carries.
+// What a row shows and carries. The rows of a listing that stayed are its very records.
 bool showsAlike(const Person &first, const Person &second)
 {
-    return first.id == second.id && first.name == second.name && first.organization == second.organization;
+    return &first == &second
+        || (first.id == second.id && first.name == second.name && first.organization == second.organization);
 }
 
 } // namespace
@@ -20,8 +22,10 @@ PersonChoiceModel::PersonChoiceModel(QString noneTitle, QObject *parent)
 {
 }
 
-void PersonChoiceModel::setPeople(QList<Person> people)
+void PersonChoiceModel::setPeople(ListedPeople people)
 {
+    // The last share of a listing the catalog replaced is a hundred thousand people to free.
+    ListedPeople replaced = m_people;
     const qsizetype before = m_people.size();
     const qsizetype after = people.size();
     const qsizetype shorter = std::min(before, after);
@@ -48,6 +52,7 @@ void PersonChoiceModel::setPeople(QList<Person> people)
     }
     if (const qsizetype changed = std::min(removed, inserted); changed > 0)
         emit dataChanged(index(row(head)), index(row(head + changed - 1)));
+    releaseInBackground(std::move(replaced));
 }
 
 void PersonChoiceModel::setChosen(const std::optional<QUuid> &personID, const QIcon &mark)
@@ -64,8 +69,8 @@ int PersonChoiceModel::rowOf(const std::optional<QUuid> &personID) const
 {
     if (!personID)
         return 0;
-    const auto listed = std::ranges::find(m_people, *personID, &Person::id);
-    return listed == m_people.end() ? -1 : static_cast<int>(listed - m_people.begin()) + 1;
+    const qsizetype listed = m_people.indexOf(*personID);
+    return listed < 0 ? -1 : static_cast<int>(listed) + 1;
 }
 
 void PersonChoiceModel::updateMark(int row)

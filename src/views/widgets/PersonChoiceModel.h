@@ -1,10 +1,9 @@
 #pragma once
 
-#include "models/Person.h"
+#include "models/ListedPeople.h"
 
 #include <QAbstractListModel>
 #include <QIcon>
-#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -13,7 +12,7 @@
 // People to choose one of: a first row that stands for none, then one row per person, titled with the person's
 // label and carrying its id. A catalog of a hundred thousand people changes a row or two at a time, so the rows
 // change in place and a view lays out and draws only those it shows, where a list filled item by item would hold
-// the window for seconds.
+// the window for seconds; the people stay in the catalog's listing, which the model shares.
 class PersonChoiceModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -24,7 +23,7 @@ public:
     explicit PersonChoiceModel(QString noneTitle, QObject *parent = nullptr);
 
     // Inserts, removes and changes only the rows between the people that stayed at either end.
-    void setPeople(QList<Person> people);
+    void setPeople(ListedPeople people);
     // Marks the chosen row (the first for none) with the symbol given.
     void setChosen(const std::optional<QUuid> &personID, const QIcon &mark);
     // The row of the person, the first row for none; -1 for a person not listed.
@@ -37,7 +36,7 @@ private:
     void updateMark(int row);
 
     const QString m_noneTitle;
-    QList<Person> m_people;
+    ListedPeople m_people;
     std::optional<QUuid> m_chosen;
     QIcon m_mark;
 };

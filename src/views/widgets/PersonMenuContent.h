@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/Person.h"
+#include "models/PersonCatalog.h"
 
 #include <QList>
 

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
 
 PersonMergeSheet::PersonMergeSheet(PeopleController &people, const Person &initialPerson,
                                    QWidget *parent)
@@ -118,11 +117,14 @@ void PersonMergeSheet::refresh()
 {
     {
         const QSignalBlocker blocker(m_candidates);
-        QList<Person> candidates;
-        candidates.reserve(m_people.people().size());
-        std::ranges::copy_if(m_people.people(), std::back_inserter(candidates),
-                             [&](const Person &person) { return person.id != m_initialPerson.id; });
-        m_candidateRows->setPeople(std::move(candidates));
+        const QList<Person> &people = m_people.people();
+        QList<qsizetype> candidates;
+        candidates.reserve(people.size());
+        for (qsizetype place = 0; place < people.size(); ++place) {
+            if (people.at(place).id != m_initialPerson.id)
+                candidates.append(place);
+        }
+        m_candidateRows->setPeople({people, std::move(candidates)});
         m_candidates->setCurrentIndex(std::max(0, m_candidateRows->rowOf(m_otherPersonID)));
     }
 

@@ -41,9 +41,8 @@ int PersonSectionsModel::startRow() const
         if (firstPerson < 0 && !section.people.isEmpty())
             firstPerson = first + 1;
         if (m_checkedPersonID) {
-            const auto checked = std::ranges::find(section.people, *m_checkedPersonID, &Person::id);
-            if (checked != section.people.end())
-                return first + 1 + static_cast<int>(checked - section.people.begin());
+            if (const qsizetype checked = section.people.indexOf(*m_checkedPersonID); checked >= 0)
+                return first + 1 + static_cast<int>(checked);
         }
         first += static_cast<int>(section.people.size()) + 1;
     }
