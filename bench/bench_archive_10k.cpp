@@ -23,6 +23,9 @@
 //   every one is listed;
 // - the included sample opened right after a start in a home that never ran the media framework: the longest
 //   block of the window's thread until its transcript shows and the review player knows the media's length.
+// With "--write-home ROOT" it only writes such an archive for the application itself to start over, with
+// scripts/real-window-starts: the library in ROOT/library, remembered in the settings of the home ROOT/home, whose
+// archive holds a transcript for each meeting.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating, and QUORVANE_ARCHIVE_SECTIONS the parts to run,
 // separated by commas: "list" and "health" (each after the starts and the search, which write the saved
 // transcripts they need), "archive" (the starts and the search with both of them), "watch" and "burst" (which
@@ -40,6 +43,8 @@
 #include "TranscriptBuilders.h"
 #include "WatchedLibrary.h"
 #include "models/NaturalSort.h"
+#include "platform/ApplicationSettingsFile.h"
+#include "platform/ApplicationSupport.h"
 #include "platform/HeapRetention.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
@@ -93,6 +98,7 @@ constexpr int burstMeetingCount = 1500;
 // Runs a start alone in a process of its own, as the application would, and prints its peak and settled resident
 // memory.
 constexpr char startInOwnProcessArgument[] = "--start-in-own-process";
+constexpr char writeHomeArgument[] = "--write-home";
 
 int archiveCount()
 {
@@ -320,6 +326,28 @@ int reportStartInOwnProcess(const QString &archive, const QString &library)
     // Read before anything is printed, so that the figure is the start's own writes.
     const qint64 written = ioBytes("wchar");
     std::printf("%ld %ld %lld\n", statusKilobytes("VmHWM"), statusKilobytes("VmRSS"), static_cast<long long>(written));
+    return 0;
+}
+
+// The archive of `archiveCount()` meetings in a home below `root` that the application itself starts in, as
+// its user left it: the folder remembered, a transcript saved for each meeting, nothing the application keeps
+// beside them. Prints the transcripts' bytes.
+int writeApplicationHome(const QString &given)
+{
+    // A relative HOME is no home to the application, which then takes the user's own.
+    const QString root = QDir(given).absolutePath();
+    useHomeBelow(root);
+    const std::optional<QString> library = generateMeetingLibrary(root, archiveCount());
+    const Result<QString> archive = archiveFolder(std::nullopt);
+    if (!library || !archive)
+        return reportFailure("archive_10k", "the library could not be generated", "see above");
+    QSettings settings(applicationSettingsPath(), QSettings::IniFormat);
+    if (!RecordingSourceStore(settings).add(*library))
+        return reportFailure("archive_10k", "the library could not be remembered", "see above");
+    const std::optional<qint64> bytes = writeArchive(*archive, *library);
+    if (!bytes)
+        return reportFailure("archive_10k", "the archive could not be written", "see above");
+    std::printf("%lld\n", static_cast<long long>(*bytes));
     return 0;
 }
 
@@ -658,6 +686,8 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (argc == 4 && qstrcmp(argv[1], startInOwnProcessArgument) == 0)
         return reportStartInOwnProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], writeHomeArgument) == 0)
+        return writeApplicationHome(QString::fromLocal8Bit(argv[2]));
     const int count = archiveCount();
 
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));

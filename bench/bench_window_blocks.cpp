@@ -81,6 +81,9 @@ std::optional<double> healthFilledBlock(ArchiveControllers &controllers, int cou
     QWidget window;
     window.resize(1280, 800);
     window.show();
+    // Painted once before, as the application's window is long before a screen is put into it: a window's first
+    // paint makes and fills its backing store, which is no screen's work.
+    QCoreApplication::processEvents();
     MainThreadLateness lateness;
     const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, window);
     if (!controllers.archiveHealth().isRefreshing())

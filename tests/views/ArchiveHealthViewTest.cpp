@@ -563,4 +563,37 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 2);
 }
 
+
+// The widths a widget has each time it is shown.
+class ShownWidths : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            widths.append(static_cast<QWidget *>(watched)->width());
+        return false;
+    }
+
+    QList<int> widths;
+};
+
+TEST_F(ArchiveHealthViewTest, RecordsArrivingIntoTheShownScreenAppearAtTheWidthTheirCardsAreDrawnAt)
+{
+    auto inspector = std::make_shared<GatedInspector>(std::make_shared<ArchiveHealthInspector>(fixture.archive), 0);
+    useInspector(inspector);
+    save(QStringLiteral("Weekly"));
+    const auto screen = showScreen();
+    ArchiveHealthRecordList *list = screen->recordList();
+    ASSERT_TRUE(list->isHidden()) << "nothing inspected yet";
+    ShownWidths shown;
+    list->installEventFilter(&shown);
+
+    inspector->released.release();
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing() && list->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return list->height() == list->heightForWidth(list->width()); }));
+    // Shown at any other width, the list measured every card at that one first.
+    ASSERT_EQ(shown.widths.size(), 1);
+    EXPECT_EQ(shown.widths.first(), list->width());
+}
+
 } // namespace

@@ -29,12 +29,16 @@ ArchiveHealthPageCanvas::Placement ArchiveHealthPageCanvas::placement(int width)
                                                                             : m_page->sizeHint().height());
     placement.page = QRect(0, 0, pageWidth, pageHeight);
     placement.height = pageHeight;
-    if (m_records->isHidden())
-        return placement;
     // The cards continue the page's column: within its margins, its bottom margin below them.
     const QMargins margins = m_page->layout() ? m_page->layout()->contentsMargins() : QMargins();
     const int recordsWidth = std::max(0, pageWidth - margins.left() - margins.right());
     const int recordsTop = pageHeight - margins.bottom() + m_recordsGap;
+    // Hidden, the cards still take their width: shown at any other, the list would measure every card at that
+    // width first, shaping ten thousand titles that do not fit it.
+    if (m_records->isHidden()) {
+        placement.records = QRect(margins.left(), recordsTop, recordsWidth, 0);
+        return placement;
+    }
     placement.records = QRect(margins.left(), recordsTop, recordsWidth, m_records->heightForWidth(recordsWidth));
     placement.height = placement.records.bottom() + 1 + margins.bottom();
     return placement;
@@ -74,6 +78,5 @@ void ArchiveHealthPageCanvas::place()
 {
     const Placement placement = this->placement(width());
     m_page->setGeometry(placement.page);
-    if (!m_records->isHidden())
-        m_records->setGeometry(placement.records);
+    m_records->setGeometry(placement.records);
 }
