@@ -89,10 +89,10 @@ qsizetype ParsedTranscriptBody::blockEnd(qsizetype index) const
 
 ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
 {
-    const auto found = std::ranges::find(m_blocks, blockID, &TranscriptBlock::id);
-    if (found == m_blocks.end())
+    const auto found = std::ranges::find(std::as_const(m_blocks), blockID, &TranscriptBlock::id);
+    if (found == m_blocks.cend())
         return BlockTextEdit::noSuchBlock;
-    const qsizetype index = found - m_blocks.begin();
+    const qsizetype index = found - m_blocks.cbegin();
     TranscriptBlock changed = *found;
     changed.text = text;
     const auto rewritten = [&] {
@@ -115,6 +115,7 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
 
     const qsizetype start = m_blockStarts->at(index);
     const qsizetype end = blockEnd(index);
+    keepBlocksApart();
     // The body's end follows the text as written.
     m_blocks[index].text = text;
     const QString bodyEndAfter = bodyEnd(m_blocks);
@@ -140,6 +141,22 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
     if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
         m_blockStarts.reset();
     return BlockTextEdit::textOnly;
+}
+
+void ParsedTranscriptBody::keepBlocksApart()
+{
+    if (m_blocks.isDetached())
+        return;
+    // The shown turns still hold the blocks as they were. Once nothing else holds the blocks before the last
+    // edit, the blocks are written into their memory: changing the shared list would copy every turn of a long
+    // meeting into memory handed out anew, at every key.
+    if (m_spareBlocks.size() == m_blocks.size() && m_spareBlocks.isDetached()) {
+        std::ranges::copy(std::as_const(m_blocks), m_spareBlocks.begin());
+        m_spareBlocks.swap(m_blocks);
+        return;
+    }
+    m_spareBlocks = m_blocks;
+    m_blocks.detach();
 }
 
 QString ParsedTranscriptBody::takeSpareBody()

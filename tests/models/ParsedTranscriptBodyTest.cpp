@@ -212,3 +212,27 @@ TEST(ParsedTranscriptBodyEdits, TheBodyFirstReadTakesALaterKeysBody)
                                  QStringLiteral("[00:00] Ann\nOpening wor.\n\n[00:05] Bob\nMiddle words."))));
     EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle words."));
 }
+
+// The shown turns hold the blocks of the edit before; each key writes the blocks into the memory of the ones
+// before that once nothing holds them, and never into blocks still held.
+TEST(ParsedTranscriptBodyEdits, BlocksHeldByTheShownTurnsStayAsTheyWere)
+{
+    ParsedTranscriptBody parsed(TranscriptBlockParser::serialize(
+        TranscriptBlockParser::parse(QStringLiteral("[00:00] Ann\nOpening.\n\n[00:05] Bob\nMiddle.\n\n[00:09] Cy\nEnd."))));
+    QList<TranscriptBlock> shown = parsed.blocks();
+    const TranscriptBlock *const firstMemory = shown.constData();
+    ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle a")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    // The shown turns move on to the blocks of that edit; memory handed out meanwhile cannot be the first blocks'.
+    shown = parsed.blocks();
+    const QList<TranscriptBlock> handedOutMeanwhile(shown.size());
+    ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle ab")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(parsed.blocks().constData(), firstMemory);
+    EXPECT_EQ(shown.at(1).text, QStringLiteral("Middle a"));
+    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle ab"));
+    EXPECT_EQ(parsed.blocks().at(2).text, QStringLiteral("End."));
+    ASSERT_EQ(parsed.setBlockText(2, QStringLiteral("Ending")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(shown.at(1).text, QStringLiteral("Middle a"));
+    EXPECT_EQ(shown.at(2).text, QStringLiteral("End."));
+    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle ab"));
+    EXPECT_EQ(parsed.blocks().at(2).text, QStringLiteral("Ending"));
+}
