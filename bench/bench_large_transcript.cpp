@@ -5,7 +5,7 @@
 //   (or the refusal of one too large to edit) is shown <= 50 ms; for the 20 MB one, the time until it shows
 //   <= 3x reading and parsing the same file directly in the same run; the peak memory while it opens, beyond
 //   what the process held before the click, <= 4x the file;
-// - typing into a turn of a 20 MB and of a 60 MB transcript in the window, ten keys a second from a thread of
+// - typing into a turn of a 20 MB and of a 60 MB transcript opened in the window, ten keys a second from a thread of
 //   their own: key to paint p50, p95 and max, and the process's peak resident while typing, also beyond what the
 //   window held before the transcript was shown; goals: for the 20 MB one p95 <= 50 ms and that peak beyond the
 //   window <= 4x the file, for the 60 MB one p95 <= 100 ms;
@@ -18,7 +18,6 @@
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
 #include "RecordingControllers.h"
-#include "ShownTranscriptTestAccess.h"
 #include "TimingSamples.h"
 #include "KeyPaintTimer.h"
 #include "PostedKeys.h"
@@ -257,17 +256,15 @@ int measureTyping(const QString &scratch)
     runEventsFor(500);
     // What the window holds without the transcript: what typing costs is measured beyond it.
     const double residentWithoutTranscript = double(statusKilobytes("VmRSS")) * 1024 / megabyte;
-    // Shown as opening the recording leaves it: read from its file, the recording open.
-    Result<TranscriptDocument> transcript = readTranscriptDocument(transcriptPath(fixture.archive, recording));
-    if (!transcript)
-        return reportFailure("typing", qPrintable(transcript.error().message), goal);
-    ShownTranscriptTestAccess::show(*viewModel, recording, std::move(*transcript));
+    // Opened as a click on the recording's card opens it, with the reading of its turns that the opening makes.
+    viewModel->recordingOpening().selectRecording(recording);
     // The editor is made once there is a transcript to show.
     StructuredTranscriptEditor *editor = nullptr;
     const bool opened = waitUntil(
                             [&] {
                                 editor = window.findChild<StructuredTranscriptEditor *>();
-                                return editor && !editor->blockList()->rows().isEmpty();
+                                return !viewModel->recordingOpening().isOpening() && editor
+                                    && !editor->blockList()->rows().isEmpty();
                             },
                             120000);
     if (!opened)

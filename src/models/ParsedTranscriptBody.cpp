@@ -33,7 +33,17 @@ ParsedTranscriptBody::ParsedTranscriptBody(QString body)
     : m_body(std::move(body))
     , m_blocks(TranscriptBlockParser::parse(m_body))
 {
+    ownTexts();
     locateBlocks();
+}
+
+void ParsedTranscriptBody::ownTexts()
+{
+    // A turn read from the body shares its memory, which keeps the body alive for as long as the turn is kept:
+    // for the whole session, so the body could never take the next key's body, and the first keys would each
+    // need memory the size of a long meeting handed out anew.
+    for (TranscriptBlock &block : m_blocks)
+        block.text = block.text.view().toString();
 }
 
 bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
@@ -79,10 +89,10 @@ qsizetype ParsedTranscriptBody::blockEnd(qsizetype index) const
 
 ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
 {
-    const auto found = std::ranges::find(m_blocks, blockID, &TranscriptBlock::id);
-    if (found == m_blocks.end())
+    const auto found = std::ranges::find(std::as_const(m_blocks), blockID, &TranscriptBlock::id);
+    if (found == m_blocks.cend())
         return BlockTextEdit::noSuchBlock;
-    const qsizetype index = found - m_blocks.begin();
+    const qsizetype index = found - m_blocks.cbegin();
     TranscriptBlock changed = *found;
     changed.text = text;
     const auto rewritten = [&] {
@@ -105,6 +115,7 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
 
     const qsizetype start = m_blockStarts->at(index);
     const qsizetype end = blockEnd(index);
+    keepBlocksApart();
     // The body's end follows the text as written.
     m_blocks[index].text = text;
     const QString bodyEndAfter = bodyEnd(m_blocks);
@@ -130,6 +141,22 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
     if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
         m_blockStarts.reset();
     return BlockTextEdit::textOnly;
+}
+
+void ParsedTranscriptBody::keepBlocksApart()
+{
+    if (m_blocks.isDetached())
+        return;
+    // The shown turns still hold the blocks as they were. Once nothing else holds the blocks before the last
+    // edit, the blocks are written into their memory: changing the shared list would copy every turn of a long
+    // meeting into memory handed out anew, at every key.
+    if (m_spareBlocks.size() == m_blocks.size() && m_spareBlocks.isDetached()) {
+        std::ranges::copy(std::as_const(m_blocks), m_spareBlocks.begin());
+        m_spareBlocks.swap(m_blocks);
+        return;
+    }
+    m_spareBlocks = m_blocks;
+    m_blocks.detach();
 }
 
 QString ParsedTranscriptBody::takeSpareBody()
@@ -162,6 +189,7 @@ bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
     } else {
         m_blocks = reread;
     }
+    ownTexts();
     locateBlocks();
     return readsBackAsGiven;
 }

@@ -43,10 +43,14 @@ public:
     static bool vanishesWhenEmpty(const TranscriptBlock &block);
 
 private:
+    // Gives each block's text memory of its own, apart from the body's.
+    void ownTexts();
     // Finds where each block's written form starts, when the body is exactly what the blocks write.
     void locateBlocks();
     // Where each block's written form ends: at the next block's start less the blank line between them.
     qsizetype blockEnd(qsizetype index) const;
+    // Makes the blocks this reading's alone, before an edit changes one of them.
+    void keepBlocksApart();
     // An empty string to write the next body into: a spare body's memory when nothing else holds it.
     QString takeSpareBody();
     // The whole rewrite: the changed blocks written out and read again. True when they read back as given.
@@ -62,4 +66,6 @@ private:
     // memory: memory the size of a long meeting, handed out anew, costs far more to touch than the keystroke's
     // own work. Two, as a save under way holds one of them for a while.
     QList<QString> m_spareBodies;
+    // The blocks before the last edit, for the next edit to write the blocks into when nothing else holds them.
+    QList<TranscriptBlock> m_spareBlocks;
 };

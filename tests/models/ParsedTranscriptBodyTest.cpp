@@ -195,3 +195,44 @@ TEST(ParsedTranscriptBodyEdits, BodiesHandedOnStayAsTheyWereWhileLaterKeysAreTyp
             EXPECT_EQ(held, expected) << "turn " << turn;
     }
 }
+
+// The body first read is let go by its turns, so that once the shown transcript holds a later one, the next key is
+// written into its memory rather than into memory the size of a long meeting handed out anew.
+TEST(ParsedTranscriptBodyEdits, TheBodyFirstReadTakesALaterKeysBody)
+{
+    QString body = TranscriptBlockParser::serialize(
+        TranscriptBlockParser::parse(QStringLiteral("[00:00] Ann\nOpening words.\n\n[00:05] Bob\nMiddle words.")));
+    body.reserve(body.size() + 64);
+    const QChar *const firstMemory = body.constData();
+    ParsedTranscriptBody parsed(std::move(body));
+    ASSERT_EQ(parsed.setBlockText(0, QStringLiteral("Opening word.")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    ASSERT_EQ(parsed.setBlockText(0, QStringLiteral("Opening wor.")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(parsed.body().constData(), firstMemory);
+    EXPECT_EQ(parsed.body(), TranscriptBlockParser::serialize(TranscriptBlockParser::parse(
+                                 QStringLiteral("[00:00] Ann\nOpening wor.\n\n[00:05] Bob\nMiddle words."))));
+    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle words."));
+}
+
+// The shown turns hold the blocks of the edit before; each key writes the blocks into the memory of the ones
+// before that once nothing holds them, and never into blocks still held.
+TEST(ParsedTranscriptBodyEdits, BlocksHeldByTheShownTurnsStayAsTheyWere)
+{
+    ParsedTranscriptBody parsed(TranscriptBlockParser::serialize(
+        TranscriptBlockParser::parse(QStringLiteral("[00:00] Ann\nOpening.\n\n[00:05] Bob\nMiddle.\n\n[00:09] Cy\nEnd."))));
+    QList<TranscriptBlock> shown = parsed.blocks();
+    const TranscriptBlock *const firstMemory = shown.constData();
+    ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle a")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    // The shown turns move on to the blocks of that edit; memory handed out meanwhile cannot be the first blocks'.
+    shown = parsed.blocks();
+    const QList<TranscriptBlock> handedOutMeanwhile(shown.size());
+    ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle ab")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(parsed.blocks().constData(), firstMemory);
+    EXPECT_EQ(shown.at(1).text, QStringLiteral("Middle a"));
+    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle ab"));
+    EXPECT_EQ(parsed.blocks().at(2).text, QStringLiteral("End."));
+    ASSERT_EQ(parsed.setBlockText(2, QStringLiteral("Ending")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(shown.at(1).text, QStringLiteral("Middle a"));
+    EXPECT_EQ(shown.at(2).text, QStringLiteral("End."));
+    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle ab"));
+    EXPECT_EQ(parsed.blocks().at(2).text, QStringLiteral("Ending"));
+}
