@@ -178,15 +178,23 @@ void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 void ArchiveSearchController::updateArchiveSearchQuery(const QString &query)
 {
     m_archiveSearchQuery.set(query);
-    m_workspace.forgetOpenedResult();
+    forgetOpenedResult();
     refreshArchiveSearch(true);
 }
 
 void ArchiveSearchController::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
 {
     m_archiveSearchPersonID.set(personID);
-    m_workspace.forgetOpenedResult();
+    forgetOpenedResult();
     refreshArchiveSearch(true);
+}
+
+void ArchiveSearchController::forgetOpenedResult()
+{
+    // A hit whose file is still read was chosen among hits the user has since moved on from: shown once read, it
+    // would take the list away from under what is being typed.
+    ++m_archiveSearchOpening;
+    m_workspace.forgetOpenedResult();
 }
 
 void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
@@ -393,7 +401,8 @@ QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchR
     const QPointer self(this);
     const quint64 opening = ++m_archiveSearchOpening;
     // The window does not wait for the file: the hit only says where it was found, and the file says what the
-    // transcript holds now. A move elsewhere while it is read (another hit, a recording, another screen) wins.
+    // transcript holds now. A move elsewhere while it is read (another hit, a recording, another screen, a changed
+    // search) wins.
     const ArchiveScreen screen = m_workspace.archiveScreen();
     const std::optional<MeetingRecording> recording = m_recordings.recording();
     const auto stillWanted = [&] {
@@ -447,7 +456,7 @@ void ArchiveSearchController::clearArchiveSearch()
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});
     m_archiveSearchSelectionIndex.set(std::nullopt);
-    m_workspace.forgetOpenedResult();
+    forgetOpenedResult();
     m_statusAlerts.setStatusText(archiveSearchStatusText());
 }
 

@@ -100,7 +100,8 @@ public:
     void moveArchiveSearchSelection(qsizetype step);
     // Both show the transcript once its file has been read in the background; the task ends when it is shown,
     // or when the open was given up. Asked for while the search's first hits are still read (a query typed and
-    // entered at once), the selected one of them opens once they are shown, unless the search changes first.
+    // entered at once), the selected one of them opens once they are shown, unless the search changes first; a
+    // change of the search while the file is read drops the open too.
     QCoro::Task<> openSelectedArchiveSearchResult();
     QCoro::Task<> openArchiveSearchResult(TranscriptSearchResult result);
     void clearArchiveSearch();
@@ -128,6 +129,8 @@ private:
     QCoro::Task<> startArchiveSearch(quint64 generation, bool updatingStatus);
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
+    // A changed search brings an opened hit back to the list and drops the open of one still being read.
+    void forgetOpenedResult();
     void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
     // "12 archive results found" in the status line, for a search filtered by a query or a person.
     void showArchiveResultsFound(qsizetype found);

@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "HeldFile.h"
 #include "QStringPrinting.h"
+#include "RecordingListTest.h"
 #include "SearchableArchiveTest.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
@@ -172,34 +173,59 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
 
-// A hit opens under the same bound as its recording: one whose file is larger is refused with the reason, and the
-// transcript shown stays. The bound is small here, so that a few kilobytes of text cross it.
 // A query typed and entered at once opens that query's first hit once it is read, never the hit of the query
-// before; a key typed after the Enter searches anew and opens nothing.
+// before; a key typed after the Enter searches anew and opens nothing, whether the hits or the opened hit's file
+// were still being read. The workers are held, so that each key comes while that reading waits.
 TEST_F(ArchiveSearchTest, AnEnterBeforeTheHitsAreReadOpensTheFirstHitOfWhatWasTyped)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nHiring starts in May."));
+    const auto shownTitle = [&]() -> std::optional<QString> {
+        const std::optional<TranscriptDocument> &shown = controllers->shownTranscript().transcript();
+        return shown ? std::optional(shown->title) : std::nullopt;
+    };
     controllers->navigation().showArchiveSearch();
     searchFor(QStringLiteral("launch"));
     ASSERT_EQ(search().archiveSearchResults().size(), 1);
 
+    HeldWorkers searchingHiring;
     search().updateArchiveSearchQuery(QStringLiteral("hiring"));
     QCoro::waitFor(search().openSelectedArchiveSearchResult());
-    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    ASSERT_TRUE(search().isSearching());
+    searchingHiring.release();
+    ASSERT_TRUE(waitUntil([&] { return shownTitle().has_value(); }));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Meeting 2"));
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveSearchResult());
     EXPECT_TRUE(waitForBackgroundWork());
 
+    // The list closes the opened hit; the Enter waits for the hits of "launc", which the next key makes stale.
     controllers->navigation().showArchiveSearch();
+    HeldWorkers searchingLaunc;
     search().updateArchiveSearchQuery(QStringLiteral("launc"));
     QCoro::waitFor(search().openSelectedArchiveSearchResult());
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchingLaunc.release();
     ASSERT_TRUE(waitUntil([&] { return !search().isSearching(); }));
     EXPECT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    ASSERT_EQ(search().archiveSearchResults().size(), 1);
+    EXPECT_EQ(shownTitle(), std::nullopt);
     EXPECT_TRUE(controllers->navigation().isViewingArchiveSearch());
+
+    // The Enter opens the hit shown, and a key comes while its file is read.
+    HeldWorkers readingTheHit;
+    QCoro::Task<> opening = search().openSelectedArchiveSearchResult();
+    search().updateArchiveSearchQuery(QStringLiteral("launc"));
+    readingTheHit.release();
+    QCoro::waitFor(std::move(opening));
+    ASSERT_TRUE(waitUntil([&] { return !search().isSearching(); }));
+    EXPECT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(shownTitle(), std::nullopt);
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveSearch());
+    EXPECT_NE(controllers->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
 }
 
+// A hit opens under the same bound as its recording: one whose file is larger is refused with the reason, and the
+// transcript shown stays. The bound is small here, so that a few kilobytes of text cross it.
 TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTranscriptStays)
 {
     const QString sentence = QStringLiteral("The launch slips again. ");
