@@ -33,17 +33,7 @@ ParsedTranscriptBody::ParsedTranscriptBody(QString body)
     : m_body(std::move(body))
     , m_blocks(TranscriptBlockParser::parse(m_body))
 {
-    ownTexts();
     locateBlocks();
-}
-
-void ParsedTranscriptBody::ownTexts()
-{
-    // A turn read from the body shares its memory, which keeps the body alive for as long as the turn is kept:
-    // for the whole session, so the body could never take the next key's body, and the first keys would each
-    // need memory the size of a long meeting handed out anew.
-    for (TranscriptBlock &block : m_blocks)
-        block.text = block.text.view().toString();
 }
 
 bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
@@ -189,7 +179,6 @@ bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
     } else {
         m_blocks = reread;
     }
-    ownTexts();
     locateBlocks();
     return readsBackAsGiven;
 }

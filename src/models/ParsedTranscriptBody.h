@@ -43,8 +43,6 @@ public:
     static bool vanishesWhenEmpty(const TranscriptBlock &block);
 
 private:
-    // Gives each block's text memory of its own, apart from the body's.
-    void ownTexts();
     // Finds where each block's written form starts, when the body is exactly what the blocks write.
     void locateBlocks();
     // Where each block's written form ends: at the next block's start less the blank line between them.

@@ -196,23 +196,6 @@ TEST(ParsedTranscriptBodyEdits, BodiesHandedOnStayAsTheyWereWhileLaterKeysAreTyp
     }
 }
 
-// The body first read is let go by its turns, so that once the shown transcript holds a later one, the next key is
-// written into its memory rather than into memory the size of a long meeting handed out anew.
-TEST(ParsedTranscriptBodyEdits, TheBodyFirstReadTakesALaterKeysBody)
-{
-    QString body = TranscriptBlockParser::serialize(
-        TranscriptBlockParser::parse(QStringLiteral("[00:00] Ann\nOpening words.\n\n[00:05] Bob\nMiddle words.")));
-    body.reserve(body.size() + 64);
-    const QChar *const firstMemory = body.constData();
-    ParsedTranscriptBody parsed(std::move(body));
-    ASSERT_EQ(parsed.setBlockText(0, QStringLiteral("Opening word.")), ParsedTranscriptBody::BlockTextEdit::textOnly);
-    ASSERT_EQ(parsed.setBlockText(0, QStringLiteral("Opening wor.")), ParsedTranscriptBody::BlockTextEdit::textOnly);
-    EXPECT_EQ(parsed.body().constData(), firstMemory);
-    EXPECT_EQ(parsed.body(), TranscriptBlockParser::serialize(TranscriptBlockParser::parse(
-                                 QStringLiteral("[00:00] Ann\nOpening wor.\n\n[00:05] Bob\nMiddle words."))));
-    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle words."));
-}
-
 // The shown turns hold the blocks of the edit before; each key writes the blocks into the memory of the ones
 // before that once nothing holds them, and never into blocks still held.
 TEST(ParsedTranscriptBodyEdits, BlocksHeldByTheShownTurnsStayAsTheyWere)
