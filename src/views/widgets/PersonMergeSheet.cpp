@@ -40,10 +40,11 @@ PersonMergeSheet::PersonMergeSheet(PeopleController &people, const Person &initi
 
     m_candidates->setModel(m_candidateRows);
     // Sized by its longest entry, or opened as a menu, the picker would measure the label of every person in the
-    // catalog.
+    // catalog. It grows with the row; its least is what still stands beside its label in the sheet's width with a
+    // large font.
     m_candidates->setStyle(LongListPickerStyle::instance());
     m_candidates->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_candidates->setMinimumContentsLength(24);
+    m_candidates->setMinimumContentsLength(20);
     if (auto *list = qobject_cast<QListView *>(m_candidates->view()))
         list->setUniformItemSizes(true);
     m_candidates->setAccessibleName(QStringLiteral("Merge with"));
