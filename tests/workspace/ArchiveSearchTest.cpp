@@ -28,6 +28,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -558,8 +559,17 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     controllers->navigation().showArchiveSearch();
     const QList<TranscriptSearchResult> whole = store.search().searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
+    // The rest are read on the workers the first hits came from: held from the moment the first hits are shown,
+    // before the rest are asked for, they cannot arrive in the same pass of the event loop as the first.
+    std::optional<HeldWorkers> readingTheRest;
+    const QObject holding;
+    QObject::connect(&search(), &ArchiveSearchController::isSearchingChanged, &holding, [&] {
+        if (!search().isSearching() && !readingTheRest)
+            readingTheRest.emplace();
+    });
 
     searchFor(QStringLiteral("budget"));
+    ASSERT_TRUE(readingTheRest);
     const QList<TranscriptSearchResult> first = search().archiveSearchResults();
     ASSERT_GT(first.size(), 0);
     ASSERT_LT(first.size(), whole.size());
@@ -570,14 +580,18 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
     // The selection moved among the first hits stays where it was.
     search().moveArchiveSearchSelection(3);
+    readingTheRest->release();
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == whole.size(); }));
     EXPECT_EQ(search().archiveSearchResults(), whole);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 3);
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
+    readingTheRest.reset();
     searchFor(QStringLiteral("budge"));
-    searchFor(QStringLiteral("budget again"));
+    ASSERT_TRUE(readingTheRest);
+    search().updateArchiveSearchQuery(QStringLiteral("budget again"));
+    readingTheRest->release();
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 40; }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("40 archive results found"));
