@@ -75,23 +75,29 @@ std::unique_ptr<ArchiveHealthView> healthScreen(ArchiveControllers &controllers,
     return screen;
 }
 
+// A window painted once, as the application's window is long before a screen is put into it: a window's first
+// paint makes and fills its backing store, which is no screen's work.
+std::unique_ptr<QWidget> paintedWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
 // The screen shown first, its inspection run as showing it asks, the records arriving into it.
 std::optional<double> healthFilledBlock(ArchiveControllers &controllers, int count)
 {
-    QWidget window;
-    window.resize(1280, 800);
-    window.show();
-    // Painted once before, as the application's window is long before a screen is put into it: a window's first
-    // paint makes and fills its backing store, which is no screen's work.
-    QCoreApplication::processEvents();
+    const std::unique_ptr<QWidget> window = paintedWindow();
     MainThreadLateness lateness;
-    const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, window);
+    const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, *window);
     if (!controllers.archiveHealth().isRefreshing())
         controllers.archiveHealth().refreshInBackground();
     const bool filled = settle([&] {
         return !controllers.archiveHealth().isRefreshing() && screen->recordList()->recordModel()->rowCount() == count;
     });
-    window.repaint();
+    window->repaint();
     const double longest = lateness.longestMilliseconds();
     return filled ? std::optional(longest) : std::nullopt;
 }
@@ -99,14 +105,11 @@ std::optional<double> healthFilledBlock(ArchiveControllers &controllers, int cou
 // The screen built over an inspection already finished, as navigating back to it does.
 std::optional<double> healthShownBlock(ArchiveControllers &controllers, int count)
 {
-    QWidget window;
-    window.resize(1280, 800);
-    window.show();
-    QCoreApplication::processEvents();
+    const std::unique_ptr<QWidget> window = paintedWindow();
     MainThreadLateness lateness;
-    const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, window);
+    const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, *window);
     const bool shown = settle([&] { return screen->recordList()->recordModel()->rowCount() == count; });
-    window.repaint();
+    window->repaint();
     const double longest = lateness.longestMilliseconds();
     return shown ? std::optional(longest) : std::nullopt;
 }
