@@ -196,7 +196,7 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
 
     int changesBeforeMerge = -1;
     QString turnBeforeMerge;
-    QSignalSpy changes(&viewModel->shownTranscript(), &ShownTranscriptController::transcriptChanged);
+    QSignalSpy changes(&viewModel->shownTranscript(), &ShownTranscriptController::turnTextChanged);
     postKeys(text, QStringLiteral(" OK, agreed"));
     QMetaObject::invokeMethod(
         viewModel.get(),
