@@ -177,11 +177,10 @@ private:
     // edit left, and returns the inverse edit; none when it did nothing.
     std::optional<SpeakerEdit> restoreSpeakerRepairTranscript(const SpeakerEdit &edit, bool undoing);
 
-    // Shows the transcript with the new body; false when nothing changed. A body whose turns keep their
-    // headings and speakers keeps the speakers' colours and the block selection without looking at every turn.
-    bool publishTranscriptBody(const QString &body,
-                               ParsedTranscriptBody::BlockTextEdit edit
-                               = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
+    // Shows the transcript with the new body; false when nothing changed. A body that differs only in the text of
+    // one block keeps the speakers' colours and the block selection without looking at every turn, and wakes only
+    // the screens that show the turns' text.
+    bool publishTranscriptBody(const QString &body, std::optional<int> onlyTextOfBlock = std::nullopt);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
     // Whether a failed write is kept: an edit of the user's is, a transcript that opening brought up to date is

@@ -31,6 +31,12 @@ bool isReadingOf(const ParsedTranscriptBody &parsed, const QString &body)
     return sameMemory || parsed.body() == body;
 }
 
+// The block whose text alone the edit changed: every turn kept its heading, speaker and place.
+std::optional<int> onlyTextOf(int blockID, ParsedTranscriptBody::BlockTextEdit edit)
+{
+    return edit == ParsedTranscriptBody::BlockTextEdit::textOnly ? std::optional(blockID) : std::nullopt;
+}
+
 } // namespace
 
 ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &body)
@@ -67,7 +73,7 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
     const bool staysOneTurn = parsed.blocks().size() == blockCount;
     const QString after = staysOneTurn ? parsed.blocks().at(blockID).text.toString() : QString();
     const QString body = parsed.body();
-    if (!publishTranscriptBody(body, edit))
+    if (!publishTranscriptBody(body, onlyTextOf(blockID, edit)))
         return;
     saveTypedTranscript();
     if (undoManager && staysOneTurn && before != after) {
@@ -95,7 +101,7 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
         return false;
     }
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(change.blockID, change.before);
-    if (publishTranscriptBody(parsed.body(), edit))
+    if (publishTranscriptBody(parsed.body(), onlyTextOf(change.blockID, edit)))
         saveTypedTranscript();
     return true;
 }
@@ -180,19 +186,21 @@ void TranscriptSessionController::updateTranscriptBody(const QString &body)
         persistCurrentTranscript(QStringLiteral("Edits saved locally"));
 }
 
-bool TranscriptSessionController::publishTranscriptBody(const QString &body, ParsedTranscriptBody::BlockTextEdit edit)
+bool TranscriptSessionController::publishTranscriptBody(const QString &body, std::optional<int> onlyTextOfBlock)
 {
     if (!m_shown.transcript() || m_shown.transcript()->body == body)
         return false;
+    if (onlyTextOfBlock) {
+        m_shown.setTurnText(*onlyTextOfBlock, body, m_now());
+        return true;
+    }
     TranscriptDocument edited = *m_shown.transcript();
-    const bool keepsTurns = edit == ParsedTranscriptBody::BlockTextEdit::textOnly;
     const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
-    if (!keepsTurns && !m_shown.selectedTranscriptBlockIDs().isEmpty()
+    if (!m_shown.selectedTranscriptBlockIDs().isEmpty()
         && !haveSameTurns(TranscriptBlockParser::parse(edited.body), blocks))
         m_shown.clearTranscriptBlockSelection();
     edited.body = body;
-    if (!keepsTurns)
-        edited.reconcileSpeakerPaletteSlots(blocks);
+    edited.reconcileSpeakerPaletteSlots(blocks);
     edited.updatedAt = m_now();
     m_shown.setTranscript(std::move(edited));
     return true;
