@@ -90,6 +90,9 @@ public:
     // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
     // keystrokes in the same turn.
     void updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager = nullptr);
+    // Typing may begin, or goes on: the memory the next keys write the shown transcript's body and turns into is
+    // made ahead on a worker when they want more, as making it for a key would hold the window up.
+    void prepareForTyping();
     // Saves what was typed now rather than a moment later: the user left the turn.
     void saveTypedTextNow();
     // Saves what was typed and waits until it is written, with every other write asked for here: for a caller
@@ -223,6 +226,8 @@ private:
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
+    // Whether a worker is making memory for the next keys.
+    bool m_makingSpareMemory = false;
     bool m_sampleBeingReplaced = false;
 
     UnsavedWrites &m_unsavedWrites;
