@@ -78,7 +78,9 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
     // transcripts; the whole of a common word, thousands. As many workers as the cores the process may run on, not
     // as the machine has.
     const qsizetype workers = std::max(1, QThread::idealThreadCount());
-    const qsizetype largestBatch = 8 * workers;
+    // A batch ends when its slowest file is done, and a worker the system leaves without a core for a while holds
+    // up the rest: the batches of a long search are many rounds of the workers long, so that this costs it little.
+    const qsizetype largestBatch = 32 * workers;
     qsizetype batch = workers;
     // Only read by the workers: a list shared with a copy of the search is never detached from it here.
     const QStringList &candidates = m_candidates;
