@@ -34,16 +34,16 @@ class WorkspaceNavigationController;
 class WorkspacePlatformPort;
 struct WorkspaceCollaborators;
 
-// The window's workspace: it builds one controller per feature, each on those it depends on, wires them together
-// and hands each out by reference; the views and the menus work on the controllers they show. It lives on the main
-// thread; background work runs on worker threads and its result comes back here, where a result whose job was
-// cancelled or superseded is dropped.
+// Every feature controller of the workspace, each built on those it depends on, wired together and started: the
+// one assembly the window, the tests and the benchmarks build, the tests with their doubles among the
+// collaborators. It hands each controller out by reference. It is the parent of a playback controller handed to it
+// without one, which then goes after the controllers that play through it.
 class WorkspaceControllers : public QObject {
     Q_OBJECT
 
 public:
     explicit WorkspaceControllers(WorkspaceCollaborators collaborators, QObject *parent = nullptr);
-    // Cancels every running job; a job's result that arrives later finds no view model and is dropped.
+    // Cancels every running job; a job's result that arrives later finds no controller and is dropped.
     ~WorkspaceControllers() override;
 
     // ---- Feature controllers ----
