@@ -9,7 +9,6 @@
 // files.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
 
-#include "ArchiveControllers.h"
 #include "BackgroundWorkWaiting.h"
 #include "BenchmarkRatio.h"
 #include "EventLoopWaiting.h"
@@ -35,6 +34,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QApplication>
 #include <QListView>
@@ -108,7 +108,7 @@ bool settle(Done done)
     return true;
 }
 
-std::unique_ptr<ArchiveHealthView> healthScreen(ArchiveControllers &controllers, QWidget &window)
+std::unique_ptr<ArchiveHealthView> healthScreen(WorkspaceControllers &controllers, QWidget &window)
 {
     auto screen = std::make_unique<ArchiveHealthView>(controllers.archiveHealth(), controllers.navigation(),
                                                       controllers.platformPort(), controllers.review(), &window);
@@ -129,7 +129,7 @@ std::unique_ptr<QWidget> paintedWindow()
 }
 
 // The screen shown first, its inspection run as showing it asks, the records arriving into it.
-std::optional<Block> healthFilledBlock(ArchiveControllers &controllers, int count)
+std::optional<Block> healthFilledBlock(WorkspaceControllers &controllers, int count)
 {
     const std::unique_ptr<QWidget> window = paintedWindow();
     const BlockWatch watch;
@@ -145,7 +145,7 @@ std::optional<Block> healthFilledBlock(ArchiveControllers &controllers, int coun
 }
 
 // The screen built over an inspection already finished, as navigating back to it does.
-std::optional<Block> healthShownBlock(ArchiveControllers &controllers, int count)
+std::optional<Block> healthShownBlock(WorkspaceControllers &controllers, int count)
 {
     const std::unique_ptr<QWidget> window = paintedWindow();
     const BlockWatch watch;
@@ -157,7 +157,7 @@ std::optional<Block> healthShownBlock(ArchiveControllers &controllers, int count
 }
 
 // From the query to every hit listed and painted; with the count of hits listed.
-std::optional<std::pair<Block, qsizetype>> searchListedBlock(ArchiveControllers &controllers, int count)
+std::optional<std::pair<Block, qsizetype>> searchListedBlock(WorkspaceControllers &controllers, int count)
 {
     ArchiveSearchController &search = controllers.archiveSearch();
     TranscriptArchiveSearchView screen(search, controllers.peopleCatalog(), true);
@@ -245,7 +245,7 @@ int main(int argc, char *argv[])
     const std::optional<QString> library = scratch.isValid() ? generateMeetingLibrary(scratch.path(), count) : std::nullopt;
     if (!library)
         return reportFailure("window_blocks", "could not write the meetings", goal);
-    std::unique_ptr<ArchiveControllers> controllers = fixture.makeArchiveControllers();
+    std::unique_ptr<WorkspaceControllers> controllers = fixture.makeControllers();
 
     const std::optional<Block> filled = healthFilledBlock(*controllers, count);
     const std::optional<Block> shown = filled ? healthShownBlock(*controllers, count) : std::nullopt;
