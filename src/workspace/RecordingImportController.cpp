@@ -5,6 +5,7 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/UnsavedWrites.h"
@@ -159,7 +160,7 @@ void RecordingImportController::applyRememberedRecordings(ListedRecordings liste
         }
     }
 
-    navigation.leaveShownTranscript();
+    m_controllers.opener.leaveShownTranscript();
     m_controllers.shown.setTranscript(std::nullopt);
     const qsizetype userRecordingCount = std::ranges::count(listed.keys, false, &ListedRecordingKey::isIncludedSample);
     if (selectSingleRecording && userRecordingCount == 1) {
@@ -278,7 +279,7 @@ void RecordingImportController::forgetRecordingSources()
     recordings.setRecordingSources({});
     m_controllers.intake.cancel();
 
-    m_controllers.navigation.leaveShownTranscript();
+    m_controllers.opener.leaveShownTranscript();
     // The included sample stays as listed.
     QList<MeetingRecording> choices;
     if (std::optional<MeetingRecording> sample = recordings.listedIncludedSample())

@@ -20,6 +20,7 @@ class ExistingTranscriptIntakeController;
 class RecordingOpeningController;
 class RecordingWatchController;
 class RecordingsController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class WorkspaceNavigationController;
@@ -42,6 +43,7 @@ public:
         RecordingWatchController &watching;
         ExistingTranscriptIntakeController &intake;
         ShownTranscriptController &shown;
+        SavedTranscriptOpener &opener;
         WorkspaceNavigationController &navigation;
         RecordingOpeningController &opening;
         StatusAlertsController &statusAlerts;

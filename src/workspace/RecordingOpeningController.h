@@ -10,11 +10,10 @@
 #include <functional>
 #include <memory>
 
-class ArchiveSearchController;
 class ExistingTranscriptIntakeController;
 class RecordingsController;
 class ReviewController;
-class ReviewPlaybackController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
@@ -38,8 +37,6 @@ public:
         SourceArtifactParser sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
-        // A saved transcript larger than this is refused, with a message that says why.
-        qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
     };
     struct Controllers {
         RecordingsController &recordings;
@@ -47,17 +44,16 @@ public:
         TranscriptSessionController &session;
         ExistingTranscriptIntakeController &intake;
         ReviewController &review;
-        ReviewPlaybackController &playback;
+        SavedTranscriptOpener &opener;
         WorkspaceNavigationController &navigation;
         StatusAlertsController &statusAlerts;
-        ArchiveSearchController &archiveSearch;
     };
 
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);
 
     // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
     // another recording was opened meanwhile. Leaving a shown transcript whose edits could not be written waits for
-    // them, or for the user's word (see `WorkspaceNavigationController::whenShownTranscriptMayBeLeft`).
+    // them, or for the user's word (see `SavedTranscriptOpener::whenShownTranscriptMayBeLeft`).
     void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {});
     // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
     // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the
@@ -72,6 +68,9 @@ public:
 signals:
     // The opened recording's transcript, or what stands in its place, is shown.
     void openingFinished();
+    // A saved transcript could not be read or was refused: the archive's list of unreadable transcripts may
+    // predate the damage.
+    void transcriptUnreadable();
 
 private:
     struct ReadRecording;

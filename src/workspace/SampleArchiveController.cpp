@@ -5,6 +5,7 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -159,7 +160,7 @@ void SampleArchiveController::showSampleRemoved()
     const bool wasOpen = isSampleOpen();
     m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
     if (wasOpen)
-        m_controllers.navigation.closeShownTranscript();
+        m_controllers.opener.closeShownTranscript();
     m_controllers.archiveSearch.setHasSampleArchive(false);
     m_controllers.archiveSearch.clearArchiveSearch();
     const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();

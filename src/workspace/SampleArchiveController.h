@@ -12,6 +12,7 @@ class ArchiveSearchController;
 class RecordingImportController;
 class RecordingOpeningController;
 class RecordingsController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
@@ -35,6 +36,7 @@ public:
         TranscriptSessionController &session;
         ArchiveSearchController &archiveSearch;
         WorkspaceNavigationController &navigation;
+        SavedTranscriptOpener &opener;
         RecordingOpeningController &opening;
         RecordingImportController &import;
         StatusAlertsController &statusAlerts;

@@ -7,22 +7,21 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
 class ArchiveHealthController;
 class RecordingsController;
 class ReviewController;
-class ReviewPlaybackController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
-class TranscriptSessionController;
-class UnsavedWrites;
 struct ArchiveHealthItem;
 
 // Where the window is: whether the sidebar shows, which archive screen stands in place of the recording list,
-// and the moves between them. Leaving the shown transcript for a list goes through here, whichever feature
-// leaves it. A screen that only switches surfaces subscribes here alone.
+// and the moves between them. A screen that only switches surfaces subscribes here alone.
 class WorkspaceNavigationController : public QObject {
     Q_OBJECT
 
@@ -30,18 +29,13 @@ public:
     struct Controllers {
         RecordingsController &recordings;
         ShownTranscriptController &shown;
-        TranscriptSessionController &session;
+        SavedTranscriptOpener &opener;
         ReviewController &review;
         ArchiveHealthController &archiveHealth;
-        ReviewPlaybackController &playback;
         StatusAlertsController &statusAlerts;
-        UnsavedWrites &unsavedWrites;
     };
 
-    // A health record's transcript larger than `largestOpenedTranscriptSize` is refused as opening its recording
-    // refuses it.
-    WorkspaceNavigationController(Controllers controllers, qint64 largestOpenedTranscriptSize,
-                                  QObject *parent = nullptr);
+    explicit WorkspaceNavigationController(Controllers controllers, QObject *parent = nullptr);
     // Says what the search screen's list holds, for the status line on the way back to it. The archive search
     // is built on this controller, so the workspace wires it afterwards; until then the line is cleared.
     void setArchiveSearchStatusText(std::function<QString()> archiveSearchStatusText)
@@ -90,20 +84,6 @@ public:
     // Whether a record opened from the health list is still being read.
     bool isOpeningArchiveHealthItem() const { return m_isOpeningHealthItem; }
 
-    // ---- Leaving the shown transcript ----
-
-    // Runs the move away from the shown transcript once the transcript may be left: at once, unless edits of a
-    // transcript could not be written; then once they are, or once the user discarded them. Not when the user
-    // stays.
-    void whenShownTranscriptMayBeLeft(std::function<void()> move);
-
-    // What every way of leaving the shown transcript (closing it, or showing another recording's) must do: its
-    // media stops and is let go, and its selected turns are forgotten, since their numbers mean nothing in the
-    // next transcript.
-    void leaveShownTranscript();
-    // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
-    // screen.
-    void closeShownTranscript();
     // Leaves a transcript opened from an archive list for the recording list: the list it came from no longer
     // shows what it was opened from.
     void forgetOpenedArchiveResult();
@@ -113,10 +93,11 @@ signals:
     void archiveScreenChanged();
 
 private:
+    QCoro::Task<> openHealthRecord(QString path, std::optional<QString> reviewSource, std::function<void()> whenShown);
+
     Controllers m_controllers;
     std::function<QString()> m_archiveSearchStatusText = [] { return QString(); };
     // Counts the records opened from the health list: a record read for an earlier one is dropped.
-    qint64 m_largestOpenedTranscriptSize;
     quint64 m_healthItemOpening = 0;
     bool m_isOpeningHealthItem = false;
 

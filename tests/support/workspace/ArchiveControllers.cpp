@@ -8,6 +8,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -47,21 +48,27 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
             .now = now,
         },
         *m_shownTranscript, *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
-    m_navigation = std::make_unique<WorkspaceNavigationController>(
-        WorkspaceNavigationController::Controllers{
+    m_savedTranscriptOpener = std::make_unique<SavedTranscriptOpener>(
+        SavedTranscriptOpener::Controllers{
             .recordings = *m_recordings,
             .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
-            .review = *m_review,
-            .archiveHealth = *m_archiveHealth,
             .playback = *m_playbackController,
             .statusAlerts = *m_statusAlerts,
             .unsavedWrites = *m_unsavedWrites,
         },
         collaborators.largestOpenedTranscriptSize);
+    m_navigation = std::make_unique<WorkspaceNavigationController>(WorkspaceNavigationController::Controllers{
+        .recordings = *m_recordings,
+        .shown = *m_shownTranscript,
+        .opener = *m_savedTranscriptOpener,
+        .review = *m_review,
+        .archiveHealth = *m_archiveHealth,
+        .statusAlerts = *m_statusAlerts,
+    });
     m_archiveSearch = std::make_unique<ArchiveSearchController>(
-        m_store, archiveSearchWorkspace(*m_navigation, *m_review, collaborators.largestOpenedTranscriptSize),
-        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
+        m_store, archiveSearchWorkspace(*m_navigation, *m_review), *m_savedTranscriptOpener, *m_transcriptSession,
+        *m_peopleCatalog, *m_statusAlerts);
     m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
                                                               *m_transcriptSession, *m_statusAlerts);
 

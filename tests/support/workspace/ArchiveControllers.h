@@ -10,6 +10,7 @@ class PeopleController;
 class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
@@ -38,6 +39,7 @@ public:
     ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
     ReviewPlaybackController &playbackController() { return *m_playbackController; }
     ReviewController &review() { return *m_review; }
+    SavedTranscriptOpener &savedTranscriptOpener() { return *m_savedTranscriptOpener; }
     WorkspaceNavigationController &navigation() { return *m_navigation; }
     ArchiveSearchController &archiveSearch() { return *m_archiveSearch; }
     TranscriptSharingController &sharing() { return *m_sharing; }
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<PeopleController> m_peopleCatalog;
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
     std::unique_ptr<ReviewController> m_review;
+    std::unique_ptr<SavedTranscriptOpener> m_savedTranscriptOpener;
     std::unique_ptr<WorkspaceNavigationController> m_navigation;
     std::unique_ptr<ArchiveSearchController> m_archiveSearch;
     std::unique_ptr<TranscriptSharingController> m_sharing;

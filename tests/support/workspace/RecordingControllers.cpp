@@ -13,6 +13,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/SampleArchiveController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -73,7 +74,6 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .platformPort = collaborators.platformPort,
             .now = now,
-            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
         },
         RecordingOpeningController::Controllers{
             .recordings = recordings(),
@@ -81,10 +81,9 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .session = transcriptSession(),
             .intake = *m_existingTranscriptIntake,
             .review = review(),
-            .playback = playbackController(),
+            .opener = savedTranscriptOpener(),
             .navigation = navigation(),
             .statusAlerts = statusAlerts(),
-            .archiveSearch = archiveSearch(),
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{
@@ -97,6 +96,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .watching = *m_watching,
             .intake = *m_existingTranscriptIntake,
             .shown = shownTranscript(),
+            .opener = savedTranscriptOpener(),
             .navigation = navigation(),
             .opening = *m_recordingOpening,
             .statusAlerts = statusAlerts(),
@@ -113,6 +113,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .session = transcriptSession(),
             .archiveSearch = archiveSearch(),
             .navigation = navigation(),
+            .opener = savedTranscriptOpener(),
             .opening = *m_recordingOpening,
             .import = *m_recordingImport,
             .statusAlerts = statusAlerts(),
@@ -122,6 +123,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
         .transcription = *m_transcription,
         .autoTranscriptionQueue = *m_autoTranscriptionQueue,
         .intake = *m_existingTranscriptIntake,
+        .opening = *m_recordingOpening,
         .archiveSearch = archiveSearch(),
         .recordings = recordings(),
         .shown = shownTranscript(),
