@@ -12,8 +12,8 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
+#include "workspace/WorkspaceSurfaceSwitching.h"
 
 #include <QPointer>
 
@@ -65,7 +65,7 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     m_controllers.review.setSelectedReviewSourceID(std::nullopt);
     recordings.setRecording(recording);
     m_controllers.review.setSelectedSourceArtifactID(std::nullopt);
-    m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
+    m_controllers.surfaces.setArchiveScreen(ArchiveScreen::none);
     // The previous transcript would otherwise stay editable under this recording, and be saved as its own.
     shown.setTranscript(std::nullopt);
 

@@ -2,6 +2,7 @@
 
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "workspace/RecordingSelecting.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -17,8 +18,8 @@ class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
-class WorkspaceNavigationController;
 class WorkspacePlatformPort;
+class WorkspaceSurfaceSwitching;
 struct MeetingRecording;
 
 // Opening a listed recording: its saved transcript read and shown with fresh snapshots of its supporting files,
@@ -28,7 +29,7 @@ struct MeetingRecording;
 // read while the archive is being indexed, never holds the window. What opening has to write back (a document
 // raised to the current version or moved to its current name, fresh snapshots) is written after it is shown,
 // off the window's thread and in order with the edits that follow.
-class RecordingOpeningController : public QObject {
+class RecordingOpeningController : public QObject, public RecordingSelecting {
     Q_OBJECT
 
 public:
@@ -45,22 +46,17 @@ public:
         ExistingTranscriptIntakeController &intake;
         ReviewController &review;
         SavedTranscriptOpener &opener;
-        WorkspaceNavigationController &navigation;
+        WorkspaceSurfaceSwitching &surfaces;
         StatusAlertsController &statusAlerts;
     };
 
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);
 
-    // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
-    // another recording was opened meanwhile. Leaving a shown transcript whose edits could not be written waits for
-    // them, or for the user's word (see `SavedTranscriptOpener::whenShownTranscriptMayBeLeft`).
-    void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {});
-    // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
-    // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the
-    // call on; a failure goes to `whenFailed` instead, and another recording opened meanwhile drops both.
+    void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {}) override;
     void prepareAndSelect(std::function<Result<MeetingRecording>()> prepare,
                           std::function<void(const MeetingRecording &)> whenReady,
-                          std::function<void(const Error &)> whenFailed, std::function<void()> whenShown = {});
+                          std::function<void(const Error &)> whenFailed,
+                          std::function<void()> whenShown = {}) override;
     void revealInFinder(const MeetingRecording &recording);
     // Whether an opened recording's transcript is still being read.
     bool isOpening() const { return m_isOpening; }

@@ -142,7 +142,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .intake = *m_existingTranscriptIntake,
             .review = *m_review,
             .opener = *m_savedTranscriptOpener,
-            .navigation = *m_navigation,
+            .surfaces = *m_navigation,
             .statusAlerts = *m_statusAlerts,
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
@@ -157,7 +157,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .intake = *m_existingTranscriptIntake,
             .shown = *m_shownTranscript,
             .opener = *m_savedTranscriptOpener,
-            .navigation = *m_navigation,
+            .surfaces = *m_navigation,
             .opening = *m_recordingOpening,
             .statusAlerts = *m_statusAlerts,
         });
@@ -174,7 +174,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
             .archiveSearch = *m_archiveSearch,
-            .navigation = *m_navigation,
+            .surfaces = *m_navigation,
             .opener = *m_savedTranscriptOpener,
             .opening = *m_recordingOpening,
             .import = *m_recordingImport,

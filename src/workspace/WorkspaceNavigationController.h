@@ -3,6 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
+#include "workspace/WorkspaceSurfaceSwitching.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ struct ArchiveHealthItem;
 
 // Where the window is: whether the sidebar shows, which archive screen stands in place of the recording list,
 // and the moves between them. A screen that only switches surfaces subscribes here alone.
-class WorkspaceNavigationController : public QObject {
+class WorkspaceNavigationController : public QObject, public WorkspaceSurfaceSwitching {
     Q_OBJECT
 
 public:
@@ -47,10 +48,10 @@ public:
 
     bool isSidebarVisible() const { return m_isSidebarVisible.get(); }
     // The frame shows and hides the sidebar; a list that comes or goes shows or hides it too.
-    void setSidebarVisible(bool visible) { m_isSidebarVisible.set(visible); }
-    ArchiveScreen archiveScreen() const { return m_archiveScreen.get(); }
+    void setSidebarVisible(bool visible) override { m_isSidebarVisible.set(visible); }
+    ArchiveScreen archiveScreen() const override { return m_archiveScreen.get(); }
     // Every feature that opens or leaves an archive screen says so here.
-    void setArchiveScreen(ArchiveScreen screen) { m_archiveScreen.set(screen); }
+    void setArchiveScreen(ArchiveScreen screen) override { m_archiveScreen.set(screen); }
     bool isViewingArchiveSearch() const { return archiveScreen() == ArchiveScreen::search; }
     bool isViewingArchiveHealth() const { return archiveScreen() == ArchiveScreen::health; }
     // A transcript opened from either archive list.
@@ -63,7 +64,6 @@ public:
     // ---- Derived state (computed on every read) ----
 
     bool isSidebarAvailable() const;
-    bool isInTranscriptArchive() const { return archiveScreen() != ArchiveScreen::none; }
     bool canSwitchWorkspaceSections() const;
     bool canReturnToRecordingChoices() const;
     std::optional<MeetingRecording> recordingForSidebar() const;

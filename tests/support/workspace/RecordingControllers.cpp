@@ -82,7 +82,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .intake = *m_existingTranscriptIntake,
             .review = review(),
             .opener = savedTranscriptOpener(),
-            .navigation = navigation(),
+            .surfaces = navigation(),
             .statusAlerts = statusAlerts(),
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
@@ -97,7 +97,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .intake = *m_existingTranscriptIntake,
             .shown = shownTranscript(),
             .opener = savedTranscriptOpener(),
-            .navigation = navigation(),
+            .surfaces = navigation(),
             .opening = *m_recordingOpening,
             .statusAlerts = statusAlerts(),
         });
@@ -112,7 +112,7 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
             .shown = shownTranscript(),
             .session = transcriptSession(),
             .archiveSearch = archiveSearch(),
-            .navigation = navigation(),
+            .surfaces = navigation(),
             .opener = savedTranscriptOpener(),
             .opening = *m_recordingOpening,
             .import = *m_recordingImport,
