@@ -8,7 +8,7 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 ArchiveSearchController::Workspace archiveSearchWorkspace(WorkspaceNavigationController &navigation,
-                                                          ReviewController &review)
+                                                          ReviewSourceSelecting &review)
 {
     return ArchiveSearchController::Workspace{
         .archiveScreen = [&navigation] { return navigation.archiveScreen(); },

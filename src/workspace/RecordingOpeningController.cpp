@@ -7,7 +7,7 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ReviewController.h"
+#include "workspace/ReviewSourceSelecting.h"
 #include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

@@ -13,7 +13,7 @@
 
 class ExistingTranscriptIntakeController;
 class RecordingsController;
-class ReviewController;
+class ReviewSourceSelecting;
 class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -44,7 +44,7 @@ public:
         ShownTranscriptController &shown;
         TranscriptSessionController &session;
         ExistingTranscriptIntakeController &intake;
-        ReviewController &review;
+        ReviewSourceSelecting &review;
         SavedTranscriptOpener &opener;
         WorkspaceSurfaceSwitching &surfaces;
         StatusAlertsController &statusAlerts;

@@ -1,9 +1,9 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include "models/ArchiveHealth.h"
-#include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ReviewController.h"
+#include "workspace/ReviewSourceSelecting.h"
 #include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

@@ -13,9 +13,9 @@
 #include <functional>
 #include <optional>
 
-class ArchiveHealthController;
+class ArchiveHealthRefreshing;
 class RecordingsController;
-class ReviewController;
+class ReviewSourceSelecting;
 class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -31,8 +31,8 @@ public:
         RecordingsController &recordings;
         ShownTranscriptController &shown;
         SavedTranscriptOpener &opener;
-        ReviewController &review;
-        ArchiveHealthController &archiveHealth;
+        ReviewSourceSelecting &review;
+        ArchiveHealthRefreshing &archiveHealth;
         StatusAlertsController &statusAlerts;
     };
 
