@@ -48,6 +48,7 @@ public:
     {
         return m_controllers.autoTranscriptionQueue();
     }
+    SavedTranscriptOpener &savedTranscriptOpener() { return m_controllers.savedTranscriptOpener(); }
     WorkspaceNavigationController &navigation() { return m_controllers.navigation(); }
     const WorkspaceNavigationController &navigation() const { return m_controllers.navigation(); }
     RecordingOpeningController &recordingOpening() { return m_controllers.recordingOpening(); }

@@ -15,6 +15,7 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/SampleArchiveController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -106,28 +107,33 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .now = m_now,
         },
         *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
-    m_navigation = std::make_unique<WorkspaceNavigationController>(
-        WorkspaceNavigationController::Controllers{
+    m_savedTranscriptOpener = std::make_unique<SavedTranscriptOpener>(
+        SavedTranscriptOpener::Controllers{
             .recordings = *m_recordings,
             .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
-            .review = *m_review,
-            .archiveHealth = *m_archiveHealth,
             .playback = *m_playbackController,
             .statusAlerts = *m_statusAlerts,
             .unsavedWrites = *m_unsavedWrites,
         },
         collaborators.largestOpenedTranscriptSize);
+    m_navigation = std::make_unique<WorkspaceNavigationController>(WorkspaceNavigationController::Controllers{
+        .recordings = *m_recordings,
+        .shown = *m_shownTranscript,
+        .opener = *m_savedTranscriptOpener,
+        .review = *m_review,
+        .archiveHealth = *m_archiveHealth,
+        .statusAlerts = *m_statusAlerts,
+    });
     m_archiveSearch = std::make_unique<ArchiveSearchController>(
-        m_store, archiveSearchWorkspace(*m_navigation, *m_review, collaborators.largestOpenedTranscriptSize),
-        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
+        m_store, archiveSearchWorkspace(*m_navigation, *m_review), *m_savedTranscriptOpener, *m_transcriptSession,
+        *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
             .store = m_store.transcripts(),
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
-            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
         },
         RecordingOpeningController::Controllers{
             .recordings = *m_recordings,
@@ -135,10 +141,9 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .session = *m_transcriptSession,
             .intake = *m_existingTranscriptIntake,
             .review = *m_review,
-            .playback = *m_playbackController,
-            .navigation = *m_navigation,
+            .opener = *m_savedTranscriptOpener,
+            .surfaces = *m_navigation,
             .statusAlerts = *m_statusAlerts,
-            .archiveSearch = *m_archiveSearch,
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{
@@ -151,7 +156,8 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .watching = *m_watching,
             .intake = *m_existingTranscriptIntake,
             .shown = *m_shownTranscript,
-            .navigation = *m_navigation,
+            .opener = *m_savedTranscriptOpener,
+            .surfaces = *m_navigation,
             .opening = *m_recordingOpening,
             .statusAlerts = *m_statusAlerts,
         });
@@ -168,7 +174,8 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
             .archiveSearch = *m_archiveSearch,
-            .navigation = *m_navigation,
+            .surfaces = *m_navigation,
+            .opener = *m_savedTranscriptOpener,
             .opening = *m_recordingOpening,
             .import = *m_recordingImport,
             .statusAlerts = *m_statusAlerts,
@@ -194,6 +201,7 @@ void WorkspaceControllers::wireControllers()
         .transcription = *m_transcription,
         .autoTranscriptionQueue = *m_autoTranscriptionQueue,
         .intake = *m_existingTranscriptIntake,
+        .opening = *m_recordingOpening,
         .archiveSearch = *m_archiveSearch,
         .recordings = *m_recordings,
         .shown = *m_shownTranscript,

@@ -24,6 +24,7 @@ class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
 class SampleArchiveController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
@@ -73,6 +74,7 @@ public:
     const TranscriptionController &transcription() const { return *m_transcription; }
     AutoTranscriptionQueueController &autoTranscriptionQueue() { return *m_autoTranscriptionQueue; }
     const AutoTranscriptionQueueController &autoTranscriptionQueue() const { return *m_autoTranscriptionQueue; }
+    SavedTranscriptOpener &savedTranscriptOpener() { return *m_savedTranscriptOpener; }
     WorkspaceNavigationController &navigation() { return *m_navigation; }
     const WorkspaceNavigationController &navigation() const { return *m_navigation; }
     RecordingOpeningController &recordingOpening() { return *m_recordingOpening; }
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<ReviewController> m_review;
     std::unique_ptr<TranscriptionController> m_transcription;
     std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
+    std::unique_ptr<SavedTranscriptOpener> m_savedTranscriptOpener;
     std::unique_ptr<WorkspaceNavigationController> m_navigation;
     std::unique_ptr<ArchiveSearchController> m_archiveSearch;
     std::unique_ptr<RecordingOpeningController> m_recordingOpening;
