@@ -1,6 +1,9 @@
 #include "workspace/ArchiveSearchController.h"
 
+#include "services/ArchiveSearch.h"
 #include "services/RecentTranscriptFiles.h"
+#include "services/TranscriptSearch.h"
+#include "services/TranscriptSearchIndex.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"

@@ -8,6 +8,10 @@
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/PersonStore.h"
+#include "services/RecordingIndexStore.h"
+#include "services/TranscriptExporter.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>
