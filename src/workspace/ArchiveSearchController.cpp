@@ -3,7 +3,6 @@
 #include "services/ArchiveSearch.h"
 #include "services/RecentTranscriptFiles.h"
 #include "services/TranscriptSearch.h"
-#include "services/TranscriptSearchIndex.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
@@ -43,7 +42,7 @@ SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
 
 // A first start's build reads every transcript of the archive, minutes for a large one: a search that waits for it
 // says how far it is.
-QString waitingForIndexText(const std::optional<TranscriptSearchIndex::ComparingProgress> &progress)
+QString waitingForIndexText(const std::optional<SearchIndexProgress> &progress)
 {
     if (!progress || progress->listed == 0)
         return QStringLiteral("Waiting for the search index…");

@@ -12,6 +12,7 @@
 #include "services/RecordingIndexStore.h"
 #include "services/TranscriptExporter.h"
 #include "services/TranscriptSearch.h"
+#include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>
