@@ -28,6 +28,7 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/ParsedTranscriptBody.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/TranscriptBlockRow.h"

@@ -1,5 +1,7 @@
 #include "workspace/ArchiveSearchController.h"
 
+#include "services/ArchiveSearch.h"
+#include "services/TranscriptSearch.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
@@ -38,7 +40,7 @@ SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
 
 // A first start's build reads every transcript of the archive, minutes for a large one: a search that waits for it
 // says how far it is.
-QString waitingForIndexText(const std::optional<TranscriptSearchIndex::ComparingProgress> &progress)
+QString waitingForIndexText(const std::optional<SearchIndexProgress> &progress)
 {
     if (!progress || progress->listed == 0)
         return QStringLiteral("Waiting for the search index…");

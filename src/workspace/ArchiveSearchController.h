@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TranscriptSearchResult.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stop_token>
 
+class ArchiveSearch;
 class PeopleController;
 struct SavedTranscriptFigures;
 class SavedTranscriptOpener;

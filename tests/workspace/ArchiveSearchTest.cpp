@@ -9,6 +9,8 @@
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptSearch.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

@@ -11,6 +11,7 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
+#include "services/RecordingIndexStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
