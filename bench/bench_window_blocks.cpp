@@ -150,8 +150,11 @@ struct HealthBlocks {
     Block shown;
 };
 
-// The screen shown first, its inspection run as showing it asks, the records arriving into it.
-std::optional<HealthBlocks> healthFilledBlocks(WorkspaceControllers &controllers, int count)
+// Whether showing the screen runs its inspection, the records arriving into it, or shows one already finished,
+// as navigating to it in a later visit does.
+enum class HealthInspection { runAsShown, alreadyFinished };
+
+std::optional<HealthBlocks> healthBlocks(WorkspaceControllers &controllers, int count, HealthInspection inspection)
 {
     const std::unique_ptr<QWidget> window = paintedWindow();
     std::optional<ReadiedScreen> readied = readiedHealthScreen(controllers, *window);
@@ -160,30 +163,16 @@ std::optional<HealthBlocks> healthFilledBlocks(WorkspaceControllers &controllers
     ArchiveHealthView &screen = *readied->screen;
     const BlockWatch watch;
     showIn(screen, *window);
-    if (!controllers.archiveHealth().isRefreshing())
+    const bool runsInspection = inspection == HealthInspection::runAsShown;
+    if (runsInspection && !controllers.archiveHealth().isRefreshing())
         controllers.archiveHealth().refreshInBackground();
     const bool filled = settle([&] {
-        return !controllers.archiveHealth().isRefreshing() && screen.recordList()->recordModel()->rowCount() == count;
+        return !(runsInspection && controllers.archiveHealth().isRefreshing())
+            && screen.recordList()->recordModel()->rowCount() == count;
     });
     window->repaint();
     const Block block = watch.block();
     return filled ? std::optional(HealthBlocks{readied->readying, block}) : std::nullopt;
-}
-
-// The screen shown over an inspection already finished, as navigating to it in a later visit does.
-std::optional<HealthBlocks> healthShownBlocks(WorkspaceControllers &controllers, int count)
-{
-    const std::unique_ptr<QWidget> window = paintedWindow();
-    std::optional<ReadiedScreen> readied = readiedHealthScreen(controllers, *window);
-    if (!readied)
-        return std::nullopt;
-    ArchiveHealthView &screen = *readied->screen;
-    const BlockWatch watch;
-    showIn(screen, *window);
-    const bool shown = settle([&] { return screen.recordList()->recordModel()->rowCount() == count; });
-    window->repaint();
-    const Block block = watch.block();
-    return shown ? std::optional(HealthBlocks{readied->readying, block}) : std::nullopt;
 }
 
 // From the query to every hit listed and painted; with the count of hits listed.
@@ -277,8 +266,9 @@ int main(int argc, char *argv[])
         return reportFailure("window_blocks", "could not write the meetings", goal);
     std::unique_ptr<WorkspaceControllers> controllers = fixture.makeControllers();
 
-    const std::optional<HealthBlocks> filledBlocks = healthFilledBlocks(*controllers, count);
-    const std::optional<HealthBlocks> shownBlocks = filledBlocks ? healthShownBlocks(*controllers, count) : std::nullopt;
+    const std::optional<HealthBlocks> filledBlocks = healthBlocks(*controllers, count, HealthInspection::runAsShown);
+    const std::optional<HealthBlocks> shownBlocks =
+        filledBlocks ? healthBlocks(*controllers, count, HealthInspection::alreadyFinished) : std::nullopt;
     if (!filledBlocks || !shownBlocks)
         return reportFailure("window_blocks", "the health screen did not list every transcript record", goal);
     const Block &readied = filledBlocks->readying;
