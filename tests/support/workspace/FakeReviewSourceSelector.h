@@ -6,14 +6,12 @@
 
 #include <optional>
 
-// Keeps what the review was told to select, and counts the playbacks it was told to prepare.
+// Keeps the review source it was told to select, and prepares no playback.
 class FakeReviewSourceSelector : public ReviewSourceSelecting {
 public:
     void setSelectedReviewSourceID(std::optional<QString> id) override { reviewSourceID = std::move(id); }
-    void setSelectedSourceArtifactID(std::optional<QString> id) override { sourceArtifactID = std::move(id); }
-    void prepareReviewPlayback() override { ++preparedPlaybacks; }
+    void setSelectedSourceArtifactID(std::optional<QString>) override {}
+    void prepareReviewPlayback() override {}
 
     std::optional<QString> reviewSourceID;
-    std::optional<QString> sourceArtifactID;
-    int preparedPlaybacks = 0;
 };

@@ -20,13 +20,12 @@ public:
     void showArchivedTranscript(const TranscriptDocument &transcript) override { shownTranscripts.append(transcript); }
 
     void whenShownTranscriptMayBeLeft(std::function<void()> move) override;
-    void leaveShownTranscript() override { ++leaves; }
+    void leaveShownTranscript() override {}
     void closeShownTranscript() override { ++closes; }
 
     // While set, every move away is refused, as the user's answer to stay refuses it.
     bool userStays = false;
     int refusedMoves = 0;
-    int leaves = 0;
     int closes = 0;
     quint64 openings = 0;
     QHash<QString, TranscriptDocument> transcriptsByPath;
