@@ -11,6 +11,7 @@
 #include "views/archive/ArchiveHealthView.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 
 #include <QApplication>
 #include <QScrollArea>

@@ -35,6 +35,7 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceControllers.h"
 

@@ -5,7 +5,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
-#include "workspace/SavedTranscriptOpener.h"
+#include "workspace/SavedTranscriptOpening.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -58,7 +58,7 @@ bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID
 } // namespace
 
 ArchiveSearchController::ArchiveSearchController(TranscriptStore store, Workspace workspace,
-                                                 SavedTranscriptOpener &opener, TranscriptSessionController &session,
+                                                 SavedTranscriptOpening &opener, TranscriptSessionController &session,
                                                  PeopleController &people, StatusAlertsController &statusAlerts,
                                                  QObject *parent)
     : QObject(parent)
@@ -192,7 +192,7 @@ void ArchiveSearchController::forgetOpenedResult()
 {
     // A hit whose file is still read was chosen among hits the user has since moved on from: shown once read, it
     // would take the list away from under what is being typed.
-    ++m_archiveSearchOpening;
+    m_archiveSearchOpening.reset();
     m_workspace.forgetOpenedResult();
 }
 
@@ -395,12 +395,13 @@ QCoro::Task<> ArchiveSearchController::openSelectedArchiveSearchResult()
 QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchResult result)
 {
     const QPointer self(this);
-    const quint64 opening = ++m_archiveSearchOpening;
+    const quint64 opening = m_opener.beginOpening();
+    m_archiveSearchOpening = opening;
     // The hit only says where it was found, and the file says what the transcript holds now. A move elsewhere
     // while it is read (another hit, a recording, another screen, a changed search) wins.
     const ArchiveScreen screen = m_workspace.archiveScreen();
     QCoro::Task<std::optional<TranscriptDocument>> reading =
-        m_opener.readArchivedTranscript(result.transcriptURL, [self, opening, screen] {
+        m_opener.readArchivedTranscript(result.transcriptURL, opening, [self, opening, screen] {
             return self && opening == self->m_archiveSearchOpening && screen == self->m_workspace.archiveScreen();
         });
     const std::optional<TranscriptDocument> transcript = co_await reading;

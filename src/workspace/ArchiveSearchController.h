@@ -21,7 +21,7 @@
 class ArchiveSearch;
 class PeopleController;
 struct SavedTranscriptFigures;
-class SavedTranscriptOpener;
+class SavedTranscriptOpening;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -52,7 +52,7 @@ public:
 
     // Follows the people catalog: a merged person filters as the one kept, a person no longer listed filters
     // nothing, and a change of anyone's name searches again.
-    ArchiveSearchController(TranscriptStore store, Workspace workspace, SavedTranscriptOpener &opener,
+    ArchiveSearchController(TranscriptStore store, Workspace workspace, SavedTranscriptOpening &opener,
                             TranscriptSessionController &session, PeopleController &people,
                             StatusAlertsController &statusAlerts, QObject *parent = nullptr);
     // Stops reading the rest of the shown search; whatever arrives later finds no one and is dropped.
@@ -138,7 +138,7 @@ private:
 
     TranscriptStore m_store;
     Workspace m_workspace;
-    SavedTranscriptOpener &m_opener;
+    SavedTranscriptOpening &m_opener;
     TranscriptSessionController &m_session;
     PeopleController &m_people;
     StatusAlertsController &m_statusAlerts;
@@ -162,8 +162,9 @@ private:
     quint64 m_firstHitsShownGeneration = 0;
     // The selected hit is to open once the first hits of the search are shown.
     bool m_openSelectedOnceSearched = false;
-    // The latest hit being opened: an earlier one read meanwhile is not shown.
-    quint64 m_archiveSearchOpening = 0;
+    // The open of the latest hit chosen, until the search changes: a hit read meanwhile for an earlier one, or for
+    // a search the user has moved on from, is not shown.
+    std::optional<quint64> m_archiveSearchOpening;
     std::stop_source m_archiveSearchCompletion;
     // A search asked for while the index was being built, and whether it was to update the status line: it runs
     // once the build is done, rather than the window's thread waiting for it.

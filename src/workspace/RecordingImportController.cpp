@@ -5,8 +5,8 @@
 #include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/ShownTranscriptLeaving.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -160,7 +160,7 @@ void RecordingImportController::applyRememberedRecordings(ListedRecordings liste
         }
     }
 
-    m_controllers.opener.leaveShownTranscript();
+    m_controllers.leaving.leaveShownTranscript();
     m_controllers.shown.setTranscript(std::nullopt);
     const qsizetype userRecordingCount = std::ranges::count(listed.keys, false, &ListedRecordingKey::isIncludedSample);
     if (selectSingleRecording && userRecordingCount == 1) {
@@ -279,7 +279,7 @@ void RecordingImportController::forgetRecordingSources()
     recordings.setRecordingSources({});
     m_controllers.intake.cancel();
 
-    m_controllers.opener.leaveShownTranscript();
+    m_controllers.leaving.leaveShownTranscript();
     // The included sample stays as listed.
     QList<MeetingRecording> choices;
     if (std::optional<MeetingRecording> sample = recordings.listedIncludedSample())

@@ -21,8 +21,8 @@ class ExistingTranscriptIntakeController;
 class RecordingSelecting;
 class RecordingWatchController;
 class RecordingsController;
-class SavedTranscriptOpener;
 class ShownTranscriptController;
+class ShownTranscriptLeaving;
 class StatusAlertsController;
 class WorkspacePlatformPort;
 class WorkspaceSurfaceSwitching;
@@ -44,7 +44,7 @@ public:
         RecordingWatchController &watching;
         ExistingTranscriptIntakeController &intake;
         ShownTranscriptController &shown;
-        SavedTranscriptOpener &opener;
+        ShownTranscriptLeaving &leaving;
         WorkspaceSurfaceSwitching &surfaces;
         RecordingSelecting &opening;
         StatusAlertsController &statusAlerts;

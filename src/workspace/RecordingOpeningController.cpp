@@ -8,8 +8,9 @@
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewSourceSelecting.h"
-#include "workspace/SavedTranscriptOpener.h"
+#include "workspace/SavedTranscriptOpening.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/ShownTranscriptLeaving.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -44,7 +45,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
         openRecording(chosen, std::move(whenShown));
         return;
     }
-    m_controllers.opener.whenShownTranscriptMayBeLeft(
+    m_controllers.leaving.whenShownTranscriptMayBeLeft(
         [self = QPointer(this), recording = chosen, whenShown = std::move(whenShown)] {
             if (self)
                 self->openRecording(recording, whenShown);
@@ -60,7 +61,7 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     // What was typed into the transcript shown until now is written in the background, and the window goes on;
     // the read waits for it, as the recording opened may be that same transcript's.
     QFuture<void> written = m_controllers.session.typedTextWritten();
-    m_controllers.opener.leaveShownTranscript();
+    m_controllers.leaving.leaveShownTranscript();
     m_controllers.intake.cancel();
     m_controllers.review.setSelectedReviewSourceID(std::nullopt);
     recordings.setRecording(recording);
@@ -69,14 +70,14 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     // The previous transcript would otherwise stay editable under this recording, and be saved as its own.
     shown.setTranscript(std::nullopt);
 
-    const quint64 opening = ++m_openingGeneration;
-    m_isOpening = true;
+    const quint64 opening = m_controllers.opener.beginOpening();
+    m_opening = opening;
     const TranscriptFileStore store = m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
         thenInContext(
             runOnThreadsAfter(written, openingThreadPool(), [store] { return store.loadSample(); }), this,
             [this, opening, recording, whenShown](const Result<std::optional<TranscriptDocument>> &sample) {
-                if (opening != m_openingGeneration)
+                if (!m_controllers.opener.isLatestOpening(opening))
                     return;
                 showSample(recording, sample);
                 finishOpening(whenShown);
@@ -90,7 +91,7 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
         runOnThreads(openingThreadPool(),
                      [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); }),
         this, [this, opening, recording, written, whenShown](const Result<std::optional<Error>> &refusal) {
-            if (opening != m_openingGeneration)
+            if (!m_controllers.opener.isLatestOpening(opening))
                 return;
             // A size that could not be found out refuses the transcript as a size too large does.
             if (!refusal || *refusal) {
@@ -98,14 +99,14 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
                 finishOpening(whenShown);
                 return;
             }
-            readAndShow(recording, written, whenShown);
+            readAndShow(recording, opening, written, whenShown);
         });
 }
 
-void RecordingOpeningController::readAndShow(const MeetingRecording &recording, const QFuture<void> &written,
+void RecordingOpeningController::readAndShow(const MeetingRecording &recording, quint64 opening,
+                                             const QFuture<void> &written,
                                              const std::function<void()> &whenShown)
 {
-    const quint64 opening = m_openingGeneration;
     const TranscriptFileStore store = m_collaborators.store;
     const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
     const qint64 largestSize = m_controllers.opener.largestOpenedTranscriptSize();
@@ -121,7 +122,7 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
     thenInContext(
         runOnThreadsAfter(written, openingThreadPool(), readRecording), this,
         [this, opening, recording, now, whenShown](Result<ReadRecording> read) {
-            if (opening != m_openingGeneration)
+            if (!m_controllers.opener.isLatestOpening(opening))
                 return;
             if (read)
                 showRead(recording, std::move(*read), now);
@@ -136,16 +137,16 @@ void RecordingOpeningController::prepareAndSelect(std::function<Result<MeetingRe
                                                   std::function<void(const Error &)> whenFailed,
                                                   std::function<void()> whenShown)
 {
-    const quint64 opening = ++m_openingGeneration;
-    m_isOpening = true;
+    const quint64 opening = m_controllers.opener.beginOpening();
+    m_opening = opening;
     thenInContext(
         runOnThreads(openingThreadPool(), std::move(prepare)), this,
         [this, opening, whenReady = std::move(whenReady), whenFailed = std::move(whenFailed),
          whenShown = std::move(whenShown)](const Result<MeetingRecording> &prepared) {
-            if (opening != m_openingGeneration)
+            if (!m_controllers.opener.isLatestOpening(opening))
                 return;
             if (!prepared) {
-                m_isOpening = false;
+                m_opening.reset();
                 whenFailed(prepared.error());
                 return;
             }
@@ -154,9 +155,14 @@ void RecordingOpeningController::prepareAndSelect(std::function<Result<MeetingRe
         });
 }
 
+bool RecordingOpeningController::isOpening() const
+{
+    return m_opening && m_controllers.opener.isLatestOpening(*m_opening);
+}
+
 void RecordingOpeningController::finishOpening(const std::function<void()> &whenShown)
 {
-    m_isOpening = false;
+    m_opening.reset();
     if (whenShown)
         whenShown();
     emit openingFinished();
@@ -245,7 +251,7 @@ void RecordingOpeningController::showUnreadableTranscript(const MeetingRecording
     } else {
         m_controllers.recordings.saveStatus(RecordingStatus::needsAttention, recording, error.message);
     }
-    m_controllers.statusAlerts.setStatusText(SavedTranscriptOpener::notLoadedStatus);
+    m_controllers.statusAlerts.setStatusText(SavedTranscriptOpening::notLoadedStatus);
     emit transcriptUnreadable();
 }
 

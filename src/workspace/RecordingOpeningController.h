@@ -14,8 +14,9 @@
 class ExistingTranscriptIntakeController;
 class RecordingsController;
 class ReviewSourceSelecting;
-class SavedTranscriptOpener;
+class SavedTranscriptOpening;
 class ShownTranscriptController;
+class ShownTranscriptLeaving;
 class StatusAlertsController;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
@@ -45,7 +46,8 @@ public:
         TranscriptSessionController &session;
         ExistingTranscriptIntakeController &intake;
         ReviewSourceSelecting &review;
-        SavedTranscriptOpener &opener;
+        ShownTranscriptLeaving &leaving;
+        SavedTranscriptOpening &opener;
         WorkspaceSurfaceSwitching &surfaces;
         StatusAlertsController &statusAlerts;
     };
@@ -59,7 +61,7 @@ public:
                           std::function<void()> whenShown = {}) override;
     void revealInFinder(const MeetingRecording &recording);
     // Whether an opened recording's transcript is still being read.
-    bool isOpening() const { return m_isOpening; }
+    bool isOpening() const;
 
 signals:
     // The opened recording's transcript, or what stands in its place, is shown.
@@ -73,7 +75,7 @@ private:
 
     void openRecording(const MeetingRecording &recording, std::function<void()> whenShown);
     // Reads the recording's transcript once the writes it may have to wait for are over, and shows it.
-    void readAndShow(const MeetingRecording &recording, const QFuture<void> &written,
+    void readAndShow(const MeetingRecording &recording, quint64 opening, const QFuture<void> &written,
                      const std::function<void()> &whenShown);
     void showSample(const MeetingRecording &recording, const Result<std::optional<TranscriptDocument>> &sample);
     void showRead(const MeetingRecording &recording, ReadRecording read, const QDateTime &now);
@@ -85,7 +87,7 @@ private:
 
     Collaborators m_collaborators;
     Controllers m_controllers;
-    // Counts the openings: what a worker read for an earlier one is dropped.
-    quint64 m_openingGeneration = 0;
-    bool m_isOpening = false;
+    // The recording's open, until it is shown or fails: what a worker read for it is dropped once it is no longer
+    // the latest open.
+    std::optional<quint64> m_opening;
 };

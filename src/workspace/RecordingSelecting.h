@@ -11,7 +11,7 @@ class RecordingSelecting {
 public:
     // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
     // another recording was opened meanwhile. Leaving a shown transcript whose edits could not be written waits for
-    // them, or for the user's word (see `SavedTranscriptOpener::whenShownTranscriptMayBeLeft`).
+    // them, or for the user's word (see `ShownTranscriptLeaving::whenShownTranscriptMayBeLeft`).
     virtual void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {}) = 0;
     // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
     // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the

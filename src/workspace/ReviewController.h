@@ -8,6 +8,7 @@
 #include "services/SourceArtifactAvailability.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
+#include "workspace/ReviewMediaLocating.h"
 #include "workspace/ReviewSourceSelecting.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ class WorkspacePlatformPort;
 // Reviewing the shown transcript against its media: the bookmarks, which media source plays and its player made
 // ready, relinking a source whose file moved, and whether each supporting file still matches its snapshot. Its
 // edits are saved where the shown transcript belongs. A screen that shows the review subscribes here alone.
-class ReviewController : public QObject, public ReviewSourceSelecting {
+class ReviewController : public QObject, public ReviewSourceSelecting, public ReviewMediaLocating {
     Q_OBJECT
 
 public:
@@ -82,7 +83,7 @@ public:
     std::optional<ReviewMediaResolution> activeReviewMediaResolution() const;
     // Without a position the player's current one.
     void selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds);
-    void locateReviewMedia();
+    void locateReviewMedia() override;
     // Whether the file was taken: the new link shows at once, and goes back to the old one when it cannot be
     // saved.
     bool relinkActiveReviewMedia(const QString &filePath);

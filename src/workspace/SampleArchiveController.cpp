@@ -5,8 +5,8 @@
 #include "workspace/RecordingListApplying.h"
 #include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/ShownTranscriptLeaving.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceSurfaceSwitching.h"
@@ -160,7 +160,7 @@ void SampleArchiveController::showSampleRemoved()
     const bool wasOpen = isSampleOpen();
     m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
     if (wasOpen)
-        m_controllers.opener.closeShownTranscript();
+        m_controllers.leaving.closeShownTranscript();
     m_controllers.archiveSearch.setHasSampleArchive(false);
     m_controllers.archiveSearch.clearArchiveSearch();
     const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();

@@ -12,8 +12,8 @@ class ArchiveSearchController;
 class RecordingListApplying;
 class RecordingSelecting;
 class RecordingsController;
-class SavedTranscriptOpener;
 class ShownTranscriptController;
+class ShownTranscriptLeaving;
 class StatusAlertsController;
 class TranscriptSessionController;
 class WorkspaceSurfaceSwitching;
@@ -36,7 +36,7 @@ public:
         TranscriptSessionController &session;
         ArchiveSearchController &archiveSearch;
         WorkspaceSurfaceSwitching &surfaces;
-        SavedTranscriptOpener &opener;
+        ShownTranscriptLeaving &leaving;
         RecordingSelecting &opening;
         RecordingListApplying &import;
         StatusAlertsController &statusAlerts;

@@ -23,13 +23,12 @@ SavedTranscriptOpener::SavedTranscriptOpener(Controllers controllers, qint64 lar
 }
 
 QCoro::Task<std::optional<TranscriptDocument>>
-SavedTranscriptOpener::readArchivedTranscript(QString path, std::function<bool()> stillWanted)
+SavedTranscriptOpener::readArchivedTranscript(QString path, quint64 opening, std::function<bool()> stillWanted)
 {
     const QPointer self(this);
     // What was typed into the shown transcript is written before the file is read (it may be that same file); the
     // read follows the write on a worker, so the window does not wait for either.
     const QFuture<void> written = m_controllers.session.typedTextWritten();
-    const std::optional<MeetingRecording> recording = m_controllers.recordings.recording();
     QFuture<Result<TranscriptDocument>> reading = runInBackgroundAfter(
         written, BackgroundPriority::userInitiated,
         [path, largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
@@ -39,7 +38,7 @@ SavedTranscriptOpener::readArchivedTranscript(QString path, std::function<bool()
         });
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     const Result<TranscriptDocument> transcript = co_await reading;
-    if (!self || !stillWanted() || recording != m_controllers.recordings.recording())
+    if (!self || !isLatestOpening(opening) || !stillWanted())
         co_return std::nullopt;
     if (!transcript) {
         m_controllers.statusAlerts.reportFailure(transcript.error().message, notLoadedStatus);
@@ -80,6 +79,7 @@ void SavedTranscriptOpener::leaveShownTranscript()
 
 void SavedTranscriptOpener::closeShownTranscript()
 {
+    ++m_opening;
     leaveShownTranscript();
     m_controllers.recordings.setRecording(std::nullopt);
     m_controllers.shown.setTranscript(std::nullopt);

@@ -4,8 +4,9 @@
 #include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewSourceSelecting.h"
-#include "workspace/SavedTranscriptOpener.h"
+#include "workspace/SavedTranscriptOpening.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/ShownTranscriptLeaving.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -56,8 +57,8 @@ std::optional<MeetingRecording> WorkspaceNavigationController::recordingForSideb
 
 void WorkspaceNavigationController::showArchiveHealth()
 {
-    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
-        m_controllers.opener.closeShownTranscript();
+    m_controllers.leaving.whenShownTranscriptMayBeLeft([this] {
+        m_controllers.leaving.closeShownTranscript();
         m_archiveScreen.set(ArchiveScreen::health);
         m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
         m_controllers.archiveHealth.refreshInBackground();
@@ -66,8 +67,8 @@ void WorkspaceNavigationController::showArchiveHealth()
 
 void WorkspaceNavigationController::showArchiveSearch()
 {
-    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
-        m_controllers.opener.closeShownTranscript();
+    m_controllers.leaving.whenShownTranscriptMayBeLeft([this] {
+        m_controllers.leaving.closeShownTranscript();
         m_archiveScreen.set(ArchiveScreen::search);
         m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
     });
@@ -78,10 +79,10 @@ void WorkspaceNavigationController::returnToRecordingChoices()
     // Asked at the moment of the click: a run that started since the button was drawn holds the list back.
     if (!canReturnToRecordingChoices())
         return;
-    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
+    m_controllers.leaving.whenShownTranscriptMayBeLeft([this] {
         if (!canReturnToRecordingChoices())
             return;
-        m_controllers.opener.closeShownTranscript();
+        m_controllers.leaving.closeShownTranscript();
         m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
     });
 }
@@ -90,8 +91,8 @@ void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 {
     if (m_controllers.recordings.recordingChoices().isEmpty())
         return;
-    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
-        m_controllers.opener.closeShownTranscript();
+    m_controllers.leaving.whenShownTranscriptMayBeLeft([this] {
+        m_controllers.leaving.closeShownTranscript();
         m_archiveScreen.set(ArchiveScreen::none);
         m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
     });
@@ -101,10 +102,10 @@ void WorkspaceNavigationController::returnToArchiveSearchResults()
 {
     if (!isViewingArchiveSearchResult())
         return;
-    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
+    m_controllers.leaving.whenShownTranscriptMayBeLeft([this] {
         if (!isViewingArchiveSearchResult())
             return;
-        m_controllers.opener.closeShownTranscript();
+        m_controllers.leaving.closeShownTranscript();
         const bool backToHealth = isViewingArchiveHealthResult();
         m_archiveScreen.set(backToHealth ? ArchiveScreen::health : ArchiveScreen::search);
         if (backToHealth) {
@@ -139,18 +140,17 @@ QCoro::Task<> WorkspaceNavigationController::openHealthRecord(QString path, std:
                                                               std::function<void()> whenShown)
 {
     const QPointer self(this);
-    const quint64 opening = ++m_healthItemOpening;
-    m_isOpeningHealthItem = true;
+    const quint64 opening = m_controllers.opener.beginOpening();
+    m_healthItemOpening = opening;
     // Another screen chosen while it is read wins.
     const ArchiveScreen screen = m_archiveScreen.get();
     QCoro::Task<std::optional<TranscriptDocument>> reading = m_controllers.opener.readArchivedTranscript(
-        std::move(path),
-        [self, opening, screen] { return self && opening == self->m_healthItemOpening && screen == self->archiveScreen(); });
+        std::move(path), opening, [self, screen] { return self && screen == self->archiveScreen(); });
     const std::optional<TranscriptDocument> transcript = co_await reading;
     if (!self)
         co_return;
-    if (opening == m_healthItemOpening)
-        m_isOpeningHealthItem = false;
+    if (m_healthItemOpening == opening)
+        m_healthItemOpening.reset();
     if (!transcript)
         co_return;
     m_controllers.opener.showArchivedTranscript(*transcript);

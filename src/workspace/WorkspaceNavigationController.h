@@ -16,8 +16,9 @@
 class ArchiveHealthRefreshing;
 class RecordingsController;
 class ReviewSourceSelecting;
-class SavedTranscriptOpener;
+class SavedTranscriptOpening;
 class ShownTranscriptController;
+class ShownTranscriptLeaving;
 class StatusAlertsController;
 struct ArchiveHealthItem;
 
@@ -30,7 +31,8 @@ public:
     struct Controllers {
         RecordingsController &recordings;
         ShownTranscriptController &shown;
-        SavedTranscriptOpener &opener;
+        ShownTranscriptLeaving &leaving;
+        SavedTranscriptOpening &opener;
         ReviewSourceSelecting &review;
         ArchiveHealthRefreshing &archiveHealth;
         StatusAlertsController &statusAlerts;
@@ -82,7 +84,7 @@ public:
     // `whenShown` runs then.
     void openArchiveHealthItem(const ArchiveHealthItem &item, std::function<void()> whenShown = {});
     // Whether a record opened from the health list is still being read.
-    bool isOpeningArchiveHealthItem() const { return m_isOpeningHealthItem; }
+    bool isOpeningArchiveHealthItem() const { return m_healthItemOpening.has_value(); }
 
     // Leaves a transcript opened from an archive list for the recording list: the list it came from no longer
     // shows what it was opened from.
@@ -97,9 +99,9 @@ private:
 
     Controllers m_controllers;
     std::function<QString()> m_archiveSearchStatusText = [] { return QString(); };
-    // Counts the records opened from the health list: a record read for an earlier one is dropped.
-    quint64 m_healthItemOpening = 0;
-    bool m_isOpeningHealthItem = false;
+    // The open of the record last chosen in the health list, while it is read: one read for an earlier one is
+    // dropped.
+    std::optional<quint64> m_healthItemOpening;
 
     Observed<WorkspaceNavigationController, bool> m_isSidebarVisible{
         this, &WorkspaceNavigationController::isSidebarVisibleChanged, true};

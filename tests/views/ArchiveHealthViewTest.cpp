@@ -1,10 +1,13 @@
-// The archive health screen over a real view model: its record cards, badges and repairs over a real archive,
-// clicked and keyed as the user does, its figures, and when it asks for an inspection.
+// The archive health screen over a real health controller and a real archive: its record cards, badges and repairs,
+// clicked and keyed as the user does, its figures, and when it asks for an inspection. The records it opens go to
+// the navigation, whose reading of them is the test's.
 
 #include "EventLoopWaiting.h"
+#include "FakeReviewMediaLocator.h"
+#include "NavigationOverDoubles.h"
 #include "QStringPrinting.h"
-#include "ReviewMediaArchiveTest.h"
 #include "TranscriptBuilders.h"
+#include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "views/archive/ArchiveHealthListModel.h"
@@ -14,10 +17,10 @@
 #include "views/archive/ArchiveMetricTile.h"
 #include "views/archive/HealthBadge.h"
 #include "views/widgets/Style.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/ReviewController.h"
-#include "workspace/ShownTranscriptController.h"
-#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
@@ -30,6 +33,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,13 +90,12 @@ private:
     ArchiveHealthSnapshot m_snapshot;
 };
 
-class ArchiveHealthViewTest : public ReviewMediaArchiveTest {
+class ArchiveHealthViewTest : public ::testing::Test {
 protected:
-    // The screen, shown, once it has read the view model.
+    // The screen, shown, once it has read the controllers.
     std::unique_ptr<ArchiveHealthView> showScreen()
     {
-        auto screen = std::make_unique<ArchiveHealthView>(controllers->archiveHealth(), controllers->navigation(),
-                                                          controllers->platformPort(), controllers->review());
+        auto screen = std::make_unique<ArchiveHealthView>(*archiveHealth, surfaces->navigation, *fixture.platform, review);
         screen->resize(1000, 800);
         screen->show();
         QCoreApplication::processEvents();
@@ -156,11 +159,41 @@ protected:
 
     void useInspector(std::shared_ptr<const ArchiveHealthInspecting> inspector)
     {
-        WorkspaceCollaborators collaborators = fixture.collaborators();
-        collaborators.archiveHealthInspector = std::move(inspector);
-        rebuildControllers(std::move(collaborators));
+        surfaces.reset();
+        archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), statusAlerts, fixture.platform);
+        surfaces = std::make_unique<NavigationOverDoubles>(fixture.archive, statusAlerts, *archiveHealth);
     }
 
+    // A saved transcript of that title whose review sources point at these files of the media folder; its record,
+    // opened, reads as it.
+    TranscriptDocument save(const QString &title, const QStringList &mediaFiles = {})
+    {
+        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/") + title, title);
+        for (const QString &file : mediaFiles)
+            transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
+        const Result<QString> saved = store.transcripts().save(transcript);
+        EXPECT_TRUE(saved);
+        if (saved)
+            surfaces->opener.transcriptsByPath.insert(*saved, transcript);
+        return transcript;
+    }
+
+    // An existing media file of that name.
+    QString mediaFile(const QString &name)
+    {
+        EXPECT_TRUE(writeFileAtomically(media.filePath(name), "audio"));
+        return media.filePath(name);
+    }
+
+    WorkspaceFixture fixture;
+    TranscriptStore store{fixture.archive};
+    QTemporaryDir media;
+    StatusAlertsController statusAlerts;
+    std::unique_ptr<ArchiveHealthController> archiveHealth = std::make_unique<ArchiveHealthController>(
+        std::make_shared<ArchiveHealthInspector>(fixture.archive), statusAlerts, fixture.platform);
+    std::unique_ptr<NavigationOverDoubles> surfaces =
+        std::make_unique<NavigationOverDoubles>(fixture.archive, statusAlerts, *archiveHealth);
+    FakeReviewMediaLocator review;
 };
 
 TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
@@ -174,7 +207,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     save(QStringLiteral("All missing"), {QStringLiteral("gone.m4a"), QStringLiteral("gone too.m4a")});
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "{\"title\": \"half"));
-    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QCoro::waitFor(archiveHealth->refresh());
     const auto screen = showScreen();
 
     const Badge readable{QStringLiteral("Transcript readable"), QStringLiteral("checkmark.circle.fill"), Tone::positive};
@@ -242,45 +275,44 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     EXPECT_TRUE(brokenIndex.data(Qt::AccessibleDescriptionRole).toString().contains(*broken.item.invalidExplanation));
 }
 
-TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
+TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheControllers)
 {
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     save(QStringLiteral("Reachable"), {QStringLiteral("kept.m4a")});
     const TranscriptDocument partly = save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
-    controllers->navigation().showArchiveHealth();
-    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    surfaces->navigation.showArchiveHealth();
+    ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing(); }));
     const auto screen = showScreen();
 
     // Revealing changes nothing: the screen stays, and the invalid record is only handed to the file manager.
     click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
-    EXPECT_TRUE(controllers->navigation().isViewingArchiveHealth());
-    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
+    EXPECT_TRUE(surfaces->navigation.isViewingArchiveHealth());
+    EXPECT_TRUE(surfaces->opener.shownTranscripts.isEmpty());
 
     // A press taken off the button before its release does nothing.
     ArchiveHealthRecordList *list = screen->recordList();
     const int reachable = rowOf(*screen, QStringLiteral("Reachable"));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->actionRect({reachable, 0}).center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->recordModel()->index(reachable)).bottomLeft());
-    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
+    EXPECT_TRUE(surfaces->opener.shownTranscripts.isEmpty());
 
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
-    // The record's transcript is read on a worker.
-    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Reachable"));
-    EXPECT_TRUE(controllers->navigation().isViewingArchiveHealthResult());
-    EXPECT_FALSE(controllers->navigation().isViewingArchiveHealth());
+    ASSERT_TRUE(waitUntil([&] { return surfaces->opener.shownTranscripts.size() == 1; }));
+    EXPECT_EQ(surfaces->opener.shownTranscripts.last().title, QStringLiteral("Reachable"));
+    EXPECT_TRUE(surfaces->navigation.isViewingArchiveHealthResult());
+    EXPECT_FALSE(surfaces->navigation.isViewingArchiveHealth());
+    EXPECT_EQ(review.locates, 0);
 
-    // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
+    // The relinking, of the first missing reference of the opened record, is asked for once the record is open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
-    // The chooser comes once the record is open.
-    ASSERT_TRUE(waitUntil([&] { return fixture.platform->fileChoosers.size() == 1; }));
-    EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
-    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Partly missing"));
-    EXPECT_EQ(controllers->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    ASSERT_TRUE(waitUntil([&] { return review.locates == 1; }));
+    ASSERT_EQ(surfaces->opener.shownTranscripts.size(), 2);
+    EXPECT_EQ(surfaces->opener.shownTranscripts.last().title, QStringLiteral("Partly missing"));
+    EXPECT_EQ(surfaces->review.reviewSourceID, partly.reviewMediaSources.at(1).id);
 }
 
 TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAndPressesTheFocusedOne)
@@ -288,7 +320,7 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     for (int number = 0; number < 40; ++number)
         save(QStringLiteral("Meeting %1").arg(number, 2, 10, QLatin1Char('0')), {QStringLiteral("kept.m4a")});
-    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QCoro::waitFor(archiveHealth->refresh());
     const auto screen = showScreen();
     ArchiveHealthRecordList *list = screen->recordList();
     ASSERT_EQ(list->recordModel()->rowCount(), 40);
@@ -316,12 +348,12 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const ArchiveHealthItem shown = list->recordModel()->row(38).item;
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
-    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
+    EXPECT_TRUE(surfaces->opener.shownTranscripts.isEmpty());
 
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(controllers->shownTranscript().transcript()->title, shown.title);
+    ASSERT_TRUE(waitUntil([&] { return !surfaces->opener.shownTranscripts.isEmpty(); }));
+    EXPECT_EQ(surfaces->opener.shownTranscripts.last().title, shown.title);
 }
 
 TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndReplacesOthers)
@@ -461,11 +493,11 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
                         .speakerModelFileCount = 0};
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(measured), 100);
     useInspector(inspector);
-    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QCoro::waitFor(archiveHealth->refresh());
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
-    EXPECT_FALSE(controllers->archiveHealth().isRefreshing());
+    EXPECT_FALSE(archiveHealth->isRefreshing());
     EXPECT_EQ(inspector->calls.loadRelaxed(), 1);
     EXPECT_EQ(tileTexts(*screen, ArchiveMetricTile::Kind::summary),
               (QStringList{QStringLiteral("Transcript records: 0 / Every saved record found"),
@@ -495,7 +527,7 @@ TEST_F(ArchiveHealthViewTest, TheOverviewCountsAnItemInEveryTileItBelongsTo)
     save(QStringLiteral("Text only"));
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "[]"));
-    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QCoro::waitFor(archiveHealth->refresh());
     const auto screen = showScreen();
     QStringList values;
     for (const ArchiveMetricTile *tile : screen->findChildren<ArchiveMetricTile *>())
@@ -510,7 +542,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(ArchiveHealthSnapshot::empty()), 0);
     useInspector(inspector);
     const auto screen = showScreen();
-    ASSERT_TRUE(controllers->archiveHealth().isRefreshing()) << "shown with nothing inspected, the screen asks";
+    ASSERT_TRUE(archiveHealth->isRefreshing()) << "shown with nothing inspected, the screen asks";
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 1; }));
     QCoreApplication::processEvents();
 
@@ -523,7 +555,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     EXPECT_FALSE(isShown(*screen, QStringLiteral("No Saved Transcript Records")));
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));
@@ -533,11 +565,11 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     screen->hide();
     inspector->released.release(2);
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 2);
     QCoreApplication::processEvents();
     refresh->click();
-    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 3);
 }
 
@@ -546,11 +578,11 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<ArchiveHealthInspector>(fixture.archive), 1);
     useInspector(inspector);
     save(QStringLiteral("Weekly"));
-    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QCoro::waitFor(archiveHealth->refresh());
     const auto screen = showScreen();
     save(QStringLiteral("Planning"));
 
-    controllers->archiveHealth().refreshInBackground();
+    archiveHealth->refreshInBackground();
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 1);
@@ -558,7 +590,7 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("refreshArchiveHealth"))->isEnabled());
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 2);
 }
@@ -569,13 +601,13 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
 TEST_F(ArchiveHealthViewTest, TheScreenReadiesItselfWhileHiddenAndLooksTheSameHoweverEarlyItIsShown)
 {
     save(QStringLiteral("Weekly"));
-    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QCoro::waitFor(archiveHealth->refresh());
     QWidget windows[3];
     ArchiveHealthView *screens[3];
     for (int index = 0; index < 3; ++index) {
         windows[index].resize(1000, 800);
-        screens[index] = new ArchiveHealthView(controllers->archiveHealth(), controllers->navigation(),
-                                               controllers->platformPort(), controllers->review(), &windows[index]);
+        screens[index] =
+            new ArchiveHealthView(*archiveHealth, surfaces->navigation, *fixture.platform, review, &windows[index]);
         screens[index]->setGeometry(windows[index].rect());
     }
     ArchiveHealthView *readied = screens[0];
@@ -630,7 +662,7 @@ TEST_F(ArchiveHealthViewTest, RecordsArrivingIntoTheShownScreenAppearAtTheWidthT
     list->installEventFilter(&shown);
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing() && list->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing() && list->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return list->height() == list->heightForWidth(list->width()); }));
     // Shown at any other width, the list measured every card at that one first.
     ASSERT_EQ(shown.widths.size(), 1);

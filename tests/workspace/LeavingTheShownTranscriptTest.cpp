@@ -1,6 +1,9 @@
 #include "EventLoopWaiting.h"
+#include "FailingWrites.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
+#include "services/TranscriptFileStore.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
@@ -9,9 +12,11 @@
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -111,3 +116,40 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
 }
 
 } // namespace
+
+// Leaving for the other archive list while an edit could not be written asks the user first: staying keeps the edit
+// and the list the transcript was opened from; once the disk takes writes again, leaving writes the edit and goes
+// without asking.
+TEST_F(LeavingTheShownTranscriptTest, AnEditThatCannotBeWrittenHoldsTheArchiveListBackWhileTheUserStays)
+{
+    workspace->navigation().showArchiveSearch();
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monthly"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
+    ASSERT_EQ(workspace->navigation().archiveScreen(), ArchiveScreen::openedFromSearch);
+
+    FailingWrites failing(FailingWrites::Way::fileSizeLimit, fixture.archive);
+    failing.stop();
+    workspace->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Budget approved."));
+    workspace->transcriptSession().saveTypedTextNow();
+    ASSERT_TRUE(waitUntil([&] { return workspace->unsavedWrites().holds(UnsavedWrites::Kind::transcript); }));
+
+    fixture.platform->unsavedChangesAnswers = {WorkspacePlatformPort::UnsavedChangesAnswer::stay};
+    workspace->navigation().showArchiveHealth();
+    ASSERT_TRUE(waitUntil([&] { return fixture.platform->unsavedChangesQuestions.size() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(workspace->navigation().archiveScreen(), ArchiveScreen::openedFromSearch);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_TRUE(workspace->shownTranscript().transcript()->body.contains(QStringLiteral("Budget approved.")));
+
+    failing.resume();
+    workspace->navigation().showArchiveHealth();
+    ASSERT_TRUE(waitUntil([&] { return workspace->navigation().isViewingArchiveHealth(); }));
+    EXPECT_EQ(fixture.platform->unsavedChangesQuestions.size(), 1);
+    EXPECT_FALSE(workspace->unsavedWrites().holds(UnsavedWrites::Kind::transcript));
+    const std::optional<TranscriptDocument> written = workspace->store().transcripts().load(monthly).value_or(std::nullopt);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->body.contains(QStringLiteral("Budget approved.")));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveHealth().isRefreshing(); }));
+}

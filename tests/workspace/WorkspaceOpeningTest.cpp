@@ -18,6 +18,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,6 +190,50 @@ TEST_F(WorkspaceOpeningTest, ATranscriptTooLargeToOpenIsRefusedWithTheReasonAndL
     EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(offsite.recordingID()), refusal);
     settle();
     EXPECT_EQ(readFileContents(file).value(), bytes) << "the refused file was changed";
+}
+
+// Going to an archive list while a recording's long transcript is still read drops the read: the list is where the
+// user went, and the transcript must not show up there later with no recording open.
+TEST_F(WorkspaceOpeningTest, ATranscriptStillBeingReadWhenTheUserGoesToAnArchiveListNeverShows)
+{
+    const MeetingRecording offsite = parsed(folders.meeting(QStringLiteral("Offsite"), at(9)));
+    TranscriptDocument longTranscript = transcriptOf(offsite.folderPath, offsite.folderName);
+    longTranscript.body.clear();
+    for (int turn = 0; turn < 20000; ++turn)
+        longTranscript.body += QStringLiteral("[%1:%2] Speaker %3\nThe offsite moves to May, and the budget with it.\n\n")
+                                   .arg(turn / 60 % 60, 2, 10, QLatin1Char('0'))
+                                   .arg(turn % 60, 2, 10, QLatin1Char('0'))
+                                   .arg(turn % 3 + 1);
+    saveTranscript(offsite, longTranscript);
+
+    const struct {
+        const char *name;
+        void (WorkspaceNavigationController::*go)();
+        ArchiveScreen screen;
+    } lists[] = {
+        {"search", &WorkspaceNavigationController::showArchiveSearch, ArchiveScreen::search},
+        {"health", &WorkspaceNavigationController::showArchiveHealth, ArchiveScreen::health},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.name);
+        workspace->recordingOpening().selectRecording(offsite);
+        ASSERT_TRUE(workspace->recordingOpening().isOpening());
+        (workspace->navigation().*list.go)();
+        EXPECT_FALSE(workspace->recordingOpening().isOpening());
+        settle();
+
+        EXPECT_EQ(workspace->navigation().archiveScreen(), list.screen);
+        EXPECT_FALSE(workspace->recordings().recording());
+        EXPECT_FALSE(workspace->shownTranscript().transcript());
+        EXPECT_NE(workspace->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    }
+
+    // Opened again from the list, it shows as ever.
+    openRecordingAndWait(*workspace, offsite);
+    EXPECT_EQ(workspace->recordings().recording(), offsite);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, storedTranscript(offsite).value().body);
+    EXPECT_EQ(workspace->navigation().archiveScreen(), ArchiveScreen::none);
 }
 
 TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithoutAStoredStatus)

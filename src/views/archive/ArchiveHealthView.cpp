@@ -12,7 +12,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/ReviewController.h"
+#include "workspace/ReviewMediaLocating.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -83,7 +83,7 @@ qint64 countOf(const QList<ArchiveHealthItem> &items, ArchiveTranscriptHealth he
 } // namespace
 
 ArchiveHealthView::ArchiveHealthView(ArchiveHealthController &archiveHealth, WorkspaceNavigationController &navigation,
-                                     WorkspacePlatformPort &platformPort, ReviewController &review, QWidget *parent)
+                                     WorkspacePlatformPort &platformPort, ReviewMediaLocating &review, QWidget *parent)
     : QWidget(parent)
     , m_navigation(navigation)
     , m_platformPort(platformPort)

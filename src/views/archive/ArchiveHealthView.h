@@ -17,8 +17,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
-class ArchiveHealthController;
-class ReviewController;
+class ReviewMediaLocating;
 class WorkspaceNavigationController;
 class WorkspacePlatformPort;
 
@@ -35,7 +34,7 @@ class ArchiveHealthView final : public QWidget {
 
 public:
     explicit ArchiveHealthView(ArchiveHealthController &archiveHealth, WorkspaceNavigationController &navigation,
-                               WorkspacePlatformPort &platformPort, ReviewController &review,
+                               WorkspacePlatformPort &platformPort, ReviewMediaLocating &review,
                                QWidget *parent = nullptr);
 
     // The record cards, for tests and the benchmark; none until the screen is built.
@@ -72,7 +71,7 @@ private:
 
     WorkspaceNavigationController &m_navigation;
     WorkspacePlatformPort &m_platformPort;
-    ReviewController &m_review;
+    ReviewMediaLocating &m_review;
     ArchiveHealthController &m_health;
     bool m_isRefreshScheduled = false;
     // What is left of readying the screen, in order: the building steps first, then the painting ones.

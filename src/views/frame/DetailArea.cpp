@@ -12,6 +12,7 @@
 #include "views/widgets/Divider.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"

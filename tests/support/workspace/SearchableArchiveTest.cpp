@@ -1,5 +1,6 @@
 #include "SearchableArchiveTest.h"
 
+#include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
 
 TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, QList<SourceArtifact> artifacts)
