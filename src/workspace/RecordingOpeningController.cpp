@@ -143,15 +143,18 @@ void RecordingOpeningController::prepareAndSelect(std::function<Result<MeetingRe
         runOnThreads(openingThreadPool(), std::move(prepare)), this,
         [this, opening, whenReady = std::move(whenReady), whenFailed = std::move(whenFailed),
          whenShown = std::move(whenShown)](const Result<MeetingRecording> &prepared) {
-            if (!m_controllers.opener.isLatestOpening(opening))
-                return;
+            const bool overtaken = !m_controllers.opener.isLatestOpening(opening);
             if (!prepared) {
-                m_opening.reset();
-                whenFailed(prepared.error());
+                if (!overtaken) {
+                    m_opening.reset();
+                    whenFailed(prepared.error());
+                }
                 return;
             }
+            // What was made ready is in place whether or not the window moved on, so it is listed either way.
             whenReady(*prepared);
-            selectRecording(*prepared, whenShown);
+            if (!overtaken)
+                selectRecording(*prepared, whenShown);
         });
 }
 

@@ -15,7 +15,8 @@ public:
     virtual void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {}) = 0;
     // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
     // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the
-    // call on; a failure goes to `whenFailed` instead, and another recording opened meanwhile drops both.
+    // call on; a failure goes to `whenFailed` instead. Another open or a move to an archive list meanwhile drops
+    // the opening and the failure, not `whenReady`: what was made ready is in place all the same.
     virtual void prepareAndSelect(std::function<Result<MeetingRecording>()> prepare,
                                   std::function<void(const MeetingRecording &)> whenReady,
                                   std::function<void(const Error &)> whenFailed, std::function<void()> whenShown = {}) = 0;

@@ -261,3 +261,18 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         EXPECT_FALSE(workspace->archiveSearch().hasSampleArchive());
     }
 }
+
+TEST_F(WorkspaceSampleTest, MovingToAnArchiveListWhileTheSampleInstallsListsItWithoutOpeningIt)
+{
+    workspace->sampleArchive().openSampleArchive();
+    // The install is on a worker, and its outcome comes back through the event loop: the move comes first.
+    workspace->navigation().showArchiveSearch();
+
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().recordingChoices().isEmpty(); }));
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_TRUE(workspace->archiveSearch().hasSampleArchive());
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_FALSE(workspace->recordingOpening().isOpening());
+    EXPECT_NE(workspace->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+}
