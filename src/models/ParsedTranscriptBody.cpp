@@ -8,20 +8,7 @@ namespace {
 // What stands between two blocks in a written body.
 const QString blockSeparator = QStringLiteral("\n\n");
 
-// The room a body of this size is written into, with space for the keys that follow (a line's worth at the least),
-// so that the bodies they write fit in the same memory.
-qsizetype roomFor(qsizetype size)
-{
-    constexpr qsizetype aLine = 80;
-    return size + std::max(size / 64, aLine);
-}
-
-// Which spare bodies have room for a body of the size, and which spare blocks are as many as the turns.
-auto withRoomFor(qsizetype size)
-{
-    return [size](const QString &body) { return body.capacity() >= size; };
-}
-
+// Which spare blocks are as many as the turns.
 auto asMany(qsizetype count)
 {
     return [count](const QList<TranscriptBlock> &blocks) { return blocks.size() == count; };
@@ -49,11 +36,25 @@ bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptB
 } // namespace
 
 ParsedTranscriptBody::ParsedTranscriptBody(QString body)
-    : m_body(std::move(body))
-    , m_blocks(TranscriptBlockParser::parse(m_body))
-    , m_blocksReadFromBody(true)
+    : m_source(std::move(body))
+    , m_blocks(TranscriptBlockParser::parse(m_source))
+    , m_formsFound(formsStandInSource())
 {
-    locateBlocks();
+}
+
+QString ParsedTranscriptBody::body() const
+{
+    return m_edited ? written().whole() : m_source;
+}
+
+WrittenTranscriptBody ParsedTranscriptBody::written() const
+{
+    return m_edited ? WrittenTranscriptBody(m_blocks, m_end, m_differentForm) : WrittenTranscriptBody(m_source);
+}
+
+bool ParsedTranscriptBody::isUnchangedReadingOf(const QString &body) const
+{
+    return !m_edited && m_source.constData() == body.constData() && m_source.size() == body.size();
 }
 
 bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
@@ -62,43 +63,40 @@ bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
         && block.headingStyle.kind() != TranscriptBlock::HeadingStyle::Kind::section;
 }
 
-void ParsedTranscriptBody::locateBlocks()
+bool ParsedTranscriptBody::formsStandInSource() const
 {
     // A body is written as its blocks, each on its own, joined by a blank line. Each block's form is compared
     // with the body where it would stand: the whole written body, made to compare, would hold a long meeting
     // once more. In a body written otherwise (blanks after a turn's text, more blank lines between turns), a form
     // is looked for past the blank space that reading passed over.
-    const QStringView body(m_body);
+    const QStringView body(m_source);
     const auto standsAt = [&body](qsizetype position, QStringView piece) {
         return body.size() - position >= piece.size() && body.sliced(position, piece.size()) == piece;
     };
-    QList<BlockPlace> places;
-    places.reserve(m_blocks.size());
-    m_places.reset();
-    bool isWrittenForm = true;
     qsizetype position = 0;
+    bool first = true;
     for (const TranscriptBlock &block : std::as_const(m_blocks)) {
         const QString form = TranscriptBlockParser::serializeBlock(block);
-        const bool joined = places.isEmpty() || standsAt(position, blockSeparator);
-        qsizetype start = places.isEmpty() ? position : position + blockSeparator.size();
+        const bool joined = first || standsAt(position, blockSeparator);
+        qsizetype start = first ? position : position + blockSeparator.size();
         if (!joined || !standsAt(start, form)) {
-            isWrittenForm = false;
             start = position;
             while (start < body.size() && body.at(start).isSpace())
                 ++start;
             if (!standsAt(start, form))
-                return;
+                return false;
         }
-        places.append({.start = start, .size = form.size()});
         position = start + form.size();
+        first = false;
     }
-    m_isWrittenForm = isWrittenForm && body.sliced(position) == bodyEnd(m_blocks);
-    m_places = std::move(places);
+    return true;
 }
 
-qsizetype ParsedTranscriptBody::formsEnd() const
+QString ParsedTranscriptBody::editedForm(qsizetype index) const
 {
-    return m_places->isEmpty() ? 0 : m_places->last().start + m_places->last().size;
+    if (m_differentForm && m_differentForm->first == index)
+        return m_differentForm->second;
+    return TranscriptBlockParser::serializeBlock(m_blocks.at(index));
 }
 
 ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
@@ -114,7 +112,7 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
         blocks[index] = std::move(changed);
         return rewrite(std::move(blocks)) ? BlockTextEdit::textOnly : BlockTextEdit::turnsChanged;
     };
-    if (!m_places)
+    if (!m_formsFound || m_differentForm)
         return rewritten();
 
     // Lines are read one by one, so the block's lines read alone as they read within the body, once written
@@ -127,60 +125,20 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
     if (!staysOneBlock)
         return rewritten();
 
+    // The first edit of a body written otherwise than its blocks write it joins it anew, which may change it.
+    const bool formChanged = !m_edited || written != editedForm(index);
     keepBlocksApart();
     // The body's end follows the text as written.
     m_blocks[index].text = text;
-    const QString bodyEndAfter = bodyEnd(m_blocks);
+    QString end = bodyEnd(m_blocks);
     m_blocks[index].text = reread.isEmpty() ? QString() : reread.first().text;
-    // One new text: the shown transcript still holds the old one.
-    QString before = std::exchange(m_body, writtenOut(index, written, bodyEndAfter));
-    if (!std::exchange(m_blocksReadFromBody, false))
-        m_spareBodies.keep(std::move(before));
-    // A text that reads back as less than it is (a heading line that makes no block of its own) is written
-    // in full this once; the next edit writes the block as it reads.
+    if (formChanged || end != m_end)
+        ++m_bodyRevision;
+    m_end = std::move(end);
+    m_edited = true;
     if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
-        m_places.reset();
+        m_differentForm = std::pair(index, written);
     return BlockTextEdit::textOnly;
-}
-
-QString ParsedTranscriptBody::writtenOut(qsizetype index, const QString &written, const QString &bodyEnd)
-{
-    QList<BlockPlace> &places = *m_places;
-    const QStringView body(m_body);
-    QString next;
-    if (m_isWrittenForm) {
-        // What stands before the block's form and after it stays as it is.
-        const BlockPlace place = places.at(index);
-        const qsizetype end = place.start + place.size;
-        const qsizetype formsEndBefore = formsEnd();
-        next = spareBody(formsEndBefore - place.size + written.size() + bodyEnd.size());
-        next.append(body.first(place.start)).append(written).append(body.sliced(end, formsEndBefore - end));
-        places[index].size = written.size();
-        for (qsizetype later = index + 1; later < places.size(); ++later)
-            places[later].start += written.size() - place.size;
-    } else {
-        // The forms are joined as writing joins them, this once: every later edit changes its block's form alone.
-        qsizetype size = bodyEnd.size();
-        for (qsizetype position = 0; position < places.size(); ++position)
-            size += (position == index ? written.size() : places.at(position).size)
-                + (position > 0 ? blockSeparator.size() : 0);
-        next = spareBody(size);
-        for (qsizetype position = 0; position < places.size(); ++position) {
-            if (position > 0)
-                next.append(blockSeparator);
-            const BlockPlace place = places.at(position);
-            places[position].start = next.size();
-            if (position == index) {
-                next.append(written);
-                places[position].size = written.size();
-            } else {
-                next.append(body.sliced(place.start, place.size));
-            }
-        }
-        m_isWrittenForm = true;
-    }
-    next.append(bodyEnd);
-    return next;
 }
 
 void ParsedTranscriptBody::keepBlocksApart()
@@ -198,22 +156,16 @@ void ParsedTranscriptBody::keepBlocksApart()
     m_blocks.detach();
 }
 
-QString ParsedTranscriptBody::spareBody(qsizetype size)
-{
-    std::optional<QString> spare = m_spareBodies.take(withRoomFor(size));
-    if (!spare) {
-        QString body;
-        body.reserve(roomFor(size));
-        return body;
-    }
-    spare->resize(0);
-    return std::move(*spare);
-}
-
 bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
 {
-    m_body = TranscriptBlockParser::serialize(blocks);
-    const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(m_body);
+    const QString before = body();
+    m_source = TranscriptBlockParser::serialize(blocks);
+    if (m_source != before)
+        ++m_bodyRevision;
+    m_edited = false;
+    m_differentForm.reset();
+    m_end.clear();
+    const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(m_source);
     QList<TranscriptBlock> written = blocks;
     written.removeIf(&ParsedTranscriptBody::vanishesWhenEmpty);
     const bool readsBackAsGiven = haveSameTurns(reread, written) && reread.size() == written.size();
@@ -229,19 +181,8 @@ bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
     } else {
         m_blocks = reread;
     }
-    m_blocksReadFromBody = true;
-    locateBlocks();
+    m_formsFound = formsStandInSource();
     return readsBackAsGiven;
-}
-
-bool ParsedTranscriptBody::wantsSpareBody(Ahead ahead) const
-{
-    // The body the blocks were read from never comes free while they are shown, nor does the first edit's until the
-    // second replaces it: both of the first two edits want memory made for them, and the second comes too soon after
-    // the first for a long meeting's to be made in between.
-    const qsizetype wanted = ahead == Ahead::comingEdits && m_blocksReadFromBody ? 2 : 1;
-    // The next key writes at least one character more.
-    return m_spareBodies.freeCount(withRoomFor(m_body.size() + 1)) < wanted;
 }
 
 bool ParsedTranscriptBody::wantsSpareBlocks() const
@@ -249,35 +190,22 @@ bool ParsedTranscriptBody::wantsSpareBlocks() const
     return !m_spareBlocks.hasFree(asMany(m_blocks.size()));
 }
 
-ParsedTranscriptBody::SpareMemory ParsedTranscriptBody::makeSpareMemory(qsizetype bodySize, qsizetype blockCount,
-                                                                        const FaultIn &faultIn)
+QList<TranscriptBlock> ParsedTranscriptBody::makeSpareBlocks(qsizetype blockCount, const FaultIn &faultIn)
 {
-    SpareMemory memory;
-    if (bodySize > 0) {
-        memory.body.reserve(roomFor(bodySize));
-        faultIn(memory.body.data(), memory.body.capacity() * qsizetype(sizeof(QChar)));
-    }
+    QList<TranscriptBlock> blocks;
     if (blockCount > 0) {
-        memory.blocks.reserve(blockCount);
-        faultIn(memory.blocks.data(), memory.blocks.capacity() * qsizetype(sizeof(TranscriptBlock)));
-        memory.blocks.resize(blockCount);
+        blocks.reserve(blockCount);
+        faultIn(blocks.data(), blocks.capacity() * qsizetype(sizeof(TranscriptBlock)));
+        blocks.resize(blockCount);
     }
-    return memory;
+    return blocks;
 }
 
-ParsedTranscriptBody::SpareMemory ParsedTranscriptBody::keepSpareMemory(SpareMemory memory)
+QList<TranscriptBlock> ParsedTranscriptBody::keepSpareBlocks(QList<TranscriptBlock> blocks)
 {
-    SpareMemory leftOver;
-    const auto hasRoom = withRoomFor(m_body.size() + 1);
-    if (hasRoom(memory.body))
-        leftOver.body = m_spareBodies.offer(std::move(memory.body), hasRoom).value_or(QString());
-    else
-        leftOver.body = std::move(memory.body);
     // Blocks made for as many turns as there were: a split or a merge since makes them of no use.
     const auto fits = asMany(m_blocks.size());
-    if (fits(memory.blocks))
-        leftOver.blocks = m_spareBlocks.offer(std::move(memory.blocks), fits).value_or(QList<TranscriptBlock>());
-    else
-        leftOver.blocks = std::move(memory.blocks);
-    return leftOver;
+    if (!fits(blocks))
+        return blocks;
+    return m_spareBlocks.offer(std::move(blocks), fits).value_or(QList<TranscriptBlock>());
 }

@@ -2,19 +2,21 @@
 
 #include "models/KeptSpares.h"
 #include "models/TranscriptBlock.h"
+#include "models/WrittenTranscriptBody.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // A transcript body read into blocks, for the editor's keystrokes: each one replaces the text of one block,
 // and reading and writing a two-hour body whole, twice, for every character typed would cost more than
-// saving it. A body that is exactly what its blocks write out (every body an edit wrote is) knows where each
-// block stands in it, so a change of one block's text rewrites and rereads that block alone. A body written
-// otherwise, whose blocks' forms still stand in it among more blank space, is joined anew from those forms at
-// its first edit, without reading it again.
+// saving it. A body whose blocks' written forms stand in it, in order, is edited one block at a time: a change of
+// one block's text rewrites and rereads that block alone, and the body from then on is what the blocks write out,
+// never held whole (a body written otherwise, with more blank space between its turns, is so joined anew at its
+// first edit).
 //
 // A turn whose text is typed away keeps its place among the blocks, though the body, which has no way of
 // writing a turn without speaker or text, no longer holds it: the passage before the first heading, a timed
@@ -25,7 +27,15 @@ public:
     ParsedTranscriptBody() = default;
     explicit ParsedTranscriptBody(QString body);
 
-    const QString &body() const { return m_body; }
+    // The whole body, made anew after an edit: for a caller that needs it whole, never for a keystroke.
+    QString body() const;
+    // The body as its blocks write it after an edit, else as it was read, without copying any text.
+    WrittenTranscriptBody written() const;
+    // Whether no edit changed the body and it is that very string, told without reading it.
+    bool isUnchangedReadingOf(const QString &body) const;
+    // Counts the edits that changed the body: an edit that leaves it as it was (a blank typed at a turn's end, which
+    // writing trims) changes nothing to show or save.
+    qsizetype bodyRevision() const { return m_bodyRevision; }
     // The body's blocks, with the emptied turns still in their places.
     const QList<TranscriptBlock> &blocks() const { return m_blocks; }
 
@@ -46,61 +56,42 @@ public:
     // A block that the body keeps only while it has text.
     static bool vanishesWhenEmpty(const TranscriptBlock &block);
 
-    // Memory for the next edits, made ahead on another thread: memory the size of a long meeting, handed out
-    // anew, costs the thread that first writes it far more than a keystroke's own work. Either may be empty.
-    struct SpareMemory {
-        QString body;
-        QList<TranscriptBlock> blocks;
-    };
-    // Which edits memory is wanted for: the next one alone, which is about to be made, or those that follow.
-    enum class Ahead { nextEdit, comingEdits };
-    // Whether those edits would find no body, or no blocks, held here alone to write into.
-    bool wantsSpareBody(Ahead ahead) const;
+    // Blocks for the next edits, made ahead on another thread: memory for a long meeting's turns, handed out anew,
+    // costs the thread that first writes it far more than a keystroke's own work.
+    // Whether the next edit would find no blocks held here alone to write into.
     bool wantsSpareBlocks() const;
-    // Makes memory on any thread: room for a body of `bodySize` characters and the keys that follow, and
-    // `blockCount` blocks, none for 0. Each is handed to `faultIn` as soon as it is reserved, before anything is
-    // written into it.
+    // Makes `blockCount` blocks on any thread, handed to `faultIn` as soon as they are reserved, before anything is
+    // written into them.
     using FaultIn = std::function<void(void *memory, qsizetype bytes)>;
-    static SpareMemory makeSpareMemory(qsizetype bodySize, qsizetype blockCount, const FaultIn &faultIn);
-    // Keeps what the next edits can use; what is left over comes back, for the caller to let go where freeing it
+    static QList<TranscriptBlock> makeSpareBlocks(qsizetype blockCount, const FaultIn &faultIn);
+    // Keeps blocks the next edits can use; what is left over comes back, for the caller to let go where freeing it
     // holds nothing up.
-    SpareMemory keepSpareMemory(SpareMemory memory);
+    QList<TranscriptBlock> keepSpareBlocks(QList<TranscriptBlock> blocks);
 
 private:
-    // Where a block's written form stands in the body.
-    struct BlockPlace {
-        qsizetype start = 0;
-        qsizetype size = 0;
-    };
-
-    // Finds each block's written form in the body, in order, past the blank space between them.
-    void locateBlocks();
-    // Writes out every block from the body's places, with one block's form replaced: the first edit of a body
-    // written otherwise than its blocks write it.
-    QString writtenOut(qsizetype index, const QString &written, const QString &bodyEnd);
-    // Where the last block's form ends; what follows is what the end of a body needs.
-    qsizetype formsEnd() const;
+    // Whether each block's written form stands in the body read, in order, past the blank space between them.
+    bool formsStandInSource() const;
     // Makes the blocks this reading's alone, before an edit changes one of them.
     void keepBlocksApart();
-    // An empty string with room for a body of `size` characters: a spare body's memory when one nothing else
-    // holds has the room.
-    QString spareBody(qsizetype size);
     // The whole rewrite: the changed blocks written out and read again. True when they read back as given.
     bool rewrite(QList<TranscriptBlock> blocks);
+    // The written form of the block at the position, as the body holds it after an edit.
+    QString editedForm(qsizetype index) const;
 
-    QString m_body;
+    // The body read, or the last whole rewrite: the blocks' texts share its memory.
+    QString m_source;
     QList<TranscriptBlock> m_blocks;
-    // Where each block's written form stands in the body; none when one of them is not found there.
-    std::optional<QList<BlockPlace>> m_places;
-    // Whether the body is exactly what its blocks write: their forms joined by a blank line, and the end.
-    bool m_isWrittenForm = false;
-    // Whether the blocks' texts share the body's memory, as they do when they were read from it: such a body
-    // is held for as long as the blocks are, and its memory never comes free for an edit.
-    bool m_blocksReadFromBody = false;
-    // The bodies before the last edits, and those made ahead, for the next edit to write its body into. Three: a
-    // save under way holds one for a while, and the views hold the one they last showed until they show the next.
-    KeptSpares<QString> m_spareBodies{3};
+    // Whether each block's written form stands in the source, so that an edit changes one block's form alone.
+    bool m_formsFound = false;
+    // Whether an edit made the body the blocks written out, in place of the source.
+    bool m_edited = false;
+    // What the body ends with after the last edit.
+    QString m_end;
+    // A text that reads back as less than it is (a heading line that makes no block of its own) is written in full
+    // this once, and the next edit rewrites the body whole.
+    std::optional<std::pair<qsizetype, QString>> m_differentForm;
+    qsizetype m_bodyRevision = 0;
     // The blocks before the last edits, and those made ahead, for the next edit to write the blocks into: the
-    // shown turns hold the blocks of the edit before until they are shown anew.
+    // shown turns and a save under way hold the blocks of the edit before for a while.
     KeptSpares<QList<TranscriptBlock>> m_spareBlocks{2};
 };

@@ -82,3 +82,10 @@ ContentProducer TranscriptArchive::documentText(const TranscriptDocument &transc
         return transcript.writeJsonText(QJsonDocument::Indented, write);
     };
 }
+
+ContentProducer TranscriptArchive::documentText(const TranscriptDocument &transcript, const WrittenTranscriptBody &body)
+{
+    return [&transcript, &body](const ContentWriter &write) {
+        return transcript.writeJsonText(QJsonDocument::Indented, write, body.pieces());
+    };
+}

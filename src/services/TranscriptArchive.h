@@ -2,6 +2,7 @@
 
 #include "models/Error.h"
 #include "models/TranscriptDocument.h"
+#include "models/WrittenTranscriptBody.h"
 #include "platform/FileContents.h"
 
 #include <QByteArray>
@@ -41,6 +42,8 @@ public:
     static QByteArray encode(const QJsonObject &object);
     // A transcript document in that form, produced for a file a piece at a time.
     static ContentProducer documentText(const TranscriptDocument &transcript);
+    // The same with the body as the turns write it, in place of the document's own.
+    static ContentProducer documentText(const TranscriptDocument &transcript, const WrittenTranscriptBody &body);
 
     // The largest transcript file read at all (counted, searched, inspected): four times the largest that opens
     // for editing, and thousands of hours of meeting. A reader holds it whole, several times over while it

@@ -366,6 +366,14 @@ TranscriptFileStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &quer
 Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocument transcript,
                                                              const MeetingRecording &recording) const
 {
+    const WrittenTranscriptBody body(transcript.body);
+    return persistAssociatedTranscript(std::move(transcript), recording, body);
+}
+
+Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocument transcript,
+                                                             const MeetingRecording &recording,
+                                                             const WrittenTranscriptBody &body) const
+{
     if (VoidResult current = refuseNewerVersion(transcript); !current)
         return std::unexpected(current.error());
     transcript.recordingFolderPath = recording.folderPath;
@@ -374,7 +382,7 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
     if (!candidates)
         return std::unexpected(candidates.error());
     const QString &current = candidates->first();
-    if (VoidResult written = writeFileAtomically(current, TranscriptArchive::documentText(transcript)); !written)
+    if (VoidResult written = writeFileAtomically(current, TranscriptArchive::documentText(transcript, body)); !written)
         return std::unexpected(written.error());
     // The file is saved; a stale search entry is put right by the next run's listing.
     (void)m_archive.searchIndex()->upsert(transcript, current);
@@ -476,13 +484,18 @@ Result<QString> TranscriptFileStore::sampleTranscriptURL() const
 
 Result<QString> TranscriptFileStore::saveSample(const TranscriptDocument &transcript) const
 {
+    return saveSample(transcript, WrittenTranscriptBody(transcript.body));
+}
+
+Result<QString> TranscriptFileStore::saveSample(const TranscriptDocument &transcript, const WrittenTranscriptBody &body) const
+{
     if (VoidResult current = refuseNewerVersion(transcript); !current)
         return std::unexpected(current.error());
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
         return path;
     // The write creates the "Samples" folder when it is missing.
-    if (VoidResult written = writeFileAtomically(*path, TranscriptArchive::documentText(transcript)); !written)
+    if (VoidResult written = writeFileAtomically(*path, TranscriptArchive::documentText(transcript, body)); !written)
         return std::unexpected(written.error());
     (void)m_archive.searchIndex()->upsert(transcript, *path);
     return path;

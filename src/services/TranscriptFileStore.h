@@ -3,6 +3,7 @@
 #include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
+#include "models/WrittenTranscriptBody.h"
 #include "services/TranscriptArchive.h"
 
 #include <QList>
@@ -69,6 +70,10 @@ public:
     // names' files (of the oldest name only one that is the recording's, as for `load`). Returns the current
     // file.
     Result<QString> persistAssociatedTranscript(TranscriptDocument transcript, const MeetingRecording &recording) const;
+    // The same with the body as the turns write it, in place of the document's own: a long meeting typed into is
+    // written without its body ever made whole.
+    Result<QString> persistAssociatedTranscript(TranscriptDocument transcript, const MeetingRecording &recording,
+                                                const WrittenTranscriptBody &body) const;
     // Moves the recording's transcript file aside (under the name `setFileAside` gives it) when it cannot be
     // opened: not read, not a transcript, or larger than `largestSize`. A transcript written in its place then
     // leaves it for someone to mend, as it is often a long edited transcript cut short by a crash. Where it went;
@@ -88,6 +93,8 @@ public:
 
     // The document must be the sample's (origin `sample`). Returns the file.
     Result<QString> saveSample(const TranscriptDocument &transcript) const;
+    // The same with the body as the turns write it, in place of the document's own.
+    Result<QString> saveSample(const TranscriptDocument &transcript, const WrittenTranscriptBody &body) const;
     // Raises and rewrites an older sample document; none when there is no sample file or it holds a
     // document of another origin.
     Result<std::optional<TranscriptDocument>> loadSample() const;

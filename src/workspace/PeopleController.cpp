@@ -46,10 +46,12 @@ std::optional<Person> PeopleController::resolvedPerson(const QUuid &personID) co
 
 QHash<QUuid, PersonReferenceResolution> PeopleController::linkedPeople() const
 {
-    if (!m_shown.transcript())
+    if (!m_shown.hasTranscript())
         return {};
     QHash<QUuid, PersonReferenceResolution> linked;
-    for (const QUuid &id : m_shown.transcript()->speakerPersonIDs)
+    // Asked for at every key: the transcript's body, never made whole for typing, is not needed.
+    const QMap<QString, QUuid> personIDs = m_shown.transcriptWithoutBody()->speakerPersonIDs;
+    for (const QUuid &id : personIDs)
         linked.insert(id, resolutionOf(id));
     return linked;
 }

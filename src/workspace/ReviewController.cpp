@@ -70,7 +70,8 @@ ReviewController::ReviewController(Collaborators collaborators, ShownTranscriptC
 
 QList<ReviewBookmark> ReviewController::reviewBookmarks() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_shown.transcript();
+    // Asked for at every key: the transcript's body, never made whole for typing, is not needed.
+    const std::optional<TranscriptDocument> transcript = m_shown.transcriptWithoutBody();
     return transcript ? ReviewBookmark::ordered(transcript->reviewBookmarks) : QList<ReviewBookmark>();
 }
 

@@ -1,5 +1,7 @@
 #include "workspace/ShownTranscriptController.h"
 
+#include <utility>
+
 bool ShownTranscriptController::isSampleTranscript() const
 {
     return m_transcript.get() && m_transcript.get()->origin == TranscriptDocument::Origin::sample;
@@ -13,13 +15,44 @@ void ShownTranscriptController::toggleTranscriptBlockSelection(int blockID)
     });
 }
 
-void ShownTranscriptController::setTurnText(int blockID, QString body, QDateTime updatedAt)
+const std::optional<TranscriptDocument> &ShownTranscriptController::transcript() const
+{
+    if (m_typedBody && !std::exchange(m_typedBodyMadeWhole, true)) {
+        std::optional<TranscriptDocument> whole = m_transcript.get();
+        whole->body = m_typedBody->whole();
+        m_transcript.setQuietly(std::move(whole));
+    }
+    return m_transcript.get();
+}
+
+std::optional<TranscriptDocument> ShownTranscriptController::transcriptWithoutBody() const
+{
+    std::optional<TranscriptDocument> transcript = m_transcript.get();
+    if (transcript)
+        transcript->body = QString();
+    return transcript;
+}
+
+void ShownTranscriptController::setTranscript(std::optional<TranscriptDocument> transcript)
+{
+    // A transcript set whole is no longer the one the keys left, even when it reads the same.
+    const bool wasTyped = m_typedBody.has_value();
+    m_typedBody.reset();
+    m_typedBodyMadeWhole = false;
+    if (!m_transcript.setQuietly(std::move(transcript)) && !wasTyped)
+        return;
+    emit transcriptChanged();
+}
+
+void ShownTranscriptController::setTurnText(int blockID, WrittenTranscriptBody body, QDateTime updatedAt)
 {
     if (!m_transcript.get())
         return;
-    TranscriptDocument changed = *m_transcript.get();
-    changed.body = std::move(body);
-    changed.updatedAt = std::move(updatedAt);
-    if (m_transcript.setQuietly(std::move(changed)))
-        emit turnTextChanged(blockID);
+    // The body before the key goes: the turns hold what the next body is written from.
+    std::optional<TranscriptDocument> changed = transcriptWithoutBody();
+    changed->updatedAt = std::move(updatedAt);
+    m_transcript.setQuietly(std::move(changed));
+    m_typedBody = std::move(body);
+    m_typedBodyMadeWhole = false;
+    emit turnTextChanged(blockID);
 }

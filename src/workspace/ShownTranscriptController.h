@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TranscriptDocument.h"
+#include "models/WrittenTranscriptBody.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -21,15 +22,22 @@ class ShownTranscriptController : public QObject {
 public:
     using QObject::QObject;
 
-    const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
+    // After typing, the body is made whole here for the first caller that asks: typing itself, the editor's turns and
+    // the typed saves never ask, so a long meeting's body is not held twice at every key.
+    const std::optional<TranscriptDocument> &transcript() const;
+    bool hasTranscript() const { return m_transcript.get().has_value(); }
+    // The shown transcript with an empty body, without making the body whole.
+    std::optional<TranscriptDocument> transcriptWithoutBody() const;
+    // The body the last keys left, as its turns write it; none once the transcript changed otherwise.
+    const std::optional<WrittenTranscriptBody> &typedBody() const { return m_typedBody; }
     const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
     bool isSampleTranscript() const;
 
     // Shows another transcript, or the same one changed by a feature that saves it itself.
-    void setTranscript(std::optional<TranscriptDocument> transcript) { m_transcript.set(std::move(transcript)); }
+    void setTranscript(std::optional<TranscriptDocument> transcript);
     // Shows a new text of one turn, typed or put back: the transcript takes the body that holds it and the time of
     // the change. The caller vouches that every turn keeps its heading, speaker and place.
-    void setTurnText(int blockID, QString body, QDateTime updatedAt);
+    void setTurnText(int blockID, WrittenTranscriptBody body, QDateTime updatedAt);
     void toggleTranscriptBlockSelection(int blockID);
     void selectOnlyTranscriptBlock(int blockID) { m_selectedTranscriptBlockIDs.set({blockID}); }
     void clearTranscriptBlockSelection() { m_selectedTranscriptBlockIDs.set({}); }
@@ -42,8 +50,11 @@ signals:
     void selectedTranscriptBlockIDsChanged();
 
 private:
-    Observed<ShownTranscriptController, std::optional<TranscriptDocument>> m_transcript{
+    mutable Observed<ShownTranscriptController, std::optional<TranscriptDocument>> m_transcript{
         this, &ShownTranscriptController::transcriptChanged};
+    std::optional<WrittenTranscriptBody> m_typedBody;
+    // Whether the transcript's body was made whole from the typed one.
+    mutable bool m_typedBodyMadeWhole = false;
     Observed<ShownTranscriptController, QSet<int>> m_selectedTranscriptBlockIDs{
         this, &ShownTranscriptController::selectedTranscriptBlockIDsChanged};
 };

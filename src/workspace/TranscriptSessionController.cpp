@@ -34,11 +34,9 @@ QList<TranscriptBlock> TranscriptSessionController::transcriptBlocks() const
 
 ShownTranscriptBlocks TranscriptSessionController::shownTranscriptBlocks() const
 {
-    if (!m_shown.transcript())
+    if (!m_shown.hasTranscript())
         return {};
-    std::optional<TranscriptDocument> transcript = m_shown.transcript();
-    transcript->body = QString();
-    return {.transcript = std::move(transcript), .bodyBlocks = shownBodyBlocks(), .linkedPeople = m_linkedPeople()};
+    return {.transcript = m_shown.transcriptWithoutBody(), .bodyBlocks = shownBodyBlocks(), .linkedPeople = m_linkedPeople()};
 }
 
 QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController::speakerNameEntries() const
@@ -83,5 +81,5 @@ QStringList TranscriptSessionController::visibleSpeakerNames() const
 
 int TranscriptSessionController::speakerPaletteSlot(const QString &speakerName) const
 {
-    return ShownTranscriptBlocks::speakerPaletteSlot(m_shown.transcript(), speakerName);
+    return ShownTranscriptBlocks::speakerPaletteSlot(m_shown.transcriptWithoutBody(), speakerName);
 }

@@ -159,8 +159,9 @@ public:
                                std::optional<QString> failureStatus);
 
     // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
-    // plain saved transcript. Runs on any thread.
+    // plain saved transcript, with `body` in place of the document's own. Runs on any thread.
     static Result<QString> writeShownTranscript(const TranscriptFileStore &store, const TranscriptDocument &transcript,
+                                                const WrittenTranscriptBody &body,
                                                 const std::optional<MeetingRecording> &recording);
 
 signals:
@@ -184,6 +185,9 @@ private:
     // one block keeps the speakers' colours and the block selection without looking at every turn, and wakes only
     // the screens that show the turns' text.
     bool publishTranscriptBody(const QString &body, std::optional<int> onlyTextOfBlock = std::nullopt);
+    // Shows what an edit of the shown body's reading left; false when the body stayed as it was. A change of one
+    // block's text is shown as the turns write it, never made whole.
+    bool publishEditedBody(const ParsedTranscriptBody &parsed, std::optional<int> onlyTextOfBlock);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
     // Whether a failed write is kept: an edit of the user's is, a transcript that opening brought up to date is
@@ -193,6 +197,10 @@ private:
     // it in.
     SerialFileWriter::Write shownTranscriptWrite(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
                                                  WriteOutcome outcome, WriteOrigin origin = WriteOrigin::edit);
+    // The same with the body given apart from the document.
+    SerialFileWriter::Write shownTranscriptWrite(TranscriptDocument withoutBody, WrittenTranscriptBody body,
+                                                 std::optional<MeetingRecording> recording, WriteOutcome outcome,
+                                                 WriteOrigin origin = WriteOrigin::edit);
     // Names the file that `writeShownTranscript` writes for the transcript and recording, for the writer to tell
     // writes of the same file: the same document at the same place.
     static QString shownTranscriptFile(const TranscriptDocument &transcript,
@@ -213,6 +221,8 @@ private:
     bool revertTypedText(const TypedTurnText &change, bool undoing);
     // The body read into blocks, from the last reading when it is the same body.
     ParsedTranscriptBody &parsedBody(const QString &body);
+    // The reading of the shown body, which typing leaves as the turns write it.
+    ParsedTranscriptBody &shownParsedBody();
     // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
     // breaks and tabs one blank; refused when longer than the speaker lists show.
     static Result<QString> typedSpeakerName(const QString &typed);
@@ -226,6 +236,8 @@ private:
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
+    // The body revision of the reading that was last shown.
+    qsizetype m_publishedRevision = 0;
     // Whether a worker is making memory for the next keys.
     bool m_makingSpareMemory = false;
     bool m_sampleBeingReplaced = false;

@@ -24,34 +24,6 @@ bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptB
     });
 }
 
-// Whether the reading is of that very string: the body an edit handed on is the reading's own.
-bool isReadingInMemory(const ParsedTranscriptBody &parsed, const QString &body)
-{
-    return parsed.body().constData() == body.constData() && parsed.body().size() == body.size();
-}
-
-// Whether the reading is of that body. The reading's own string is told at once, where comparing a meeting of many
-// hours with itself would read it all, several times for every key.
-bool isReadingOf(const ParsedTranscriptBody &parsed, const QString &body)
-{
-    return isReadingInMemory(parsed, body) || parsed.body() == body;
-}
-
-// What the reading's edits want made for them: room for a body of its body's size, and as many blocks as it has;
-// none of either while enough are kept free.
-struct WantedSpareMemory {
-    qsizetype bodySize = 0;
-    qsizetype blockCount = 0;
-
-    bool any() const { return bodySize > 0 || blockCount > 0; }
-};
-
-WantedSpareMemory wantedSpareMemory(const ParsedTranscriptBody &parsed, ParsedTranscriptBody::Ahead ahead)
-{
-    return {.bodySize = parsed.wantsSpareBody(ahead) ? parsed.body().size() : 0,
-            .blockCount = parsed.wantsSpareBlocks() ? parsed.blocks().size() : 0};
-}
-
 // The block whose text alone the edit changed: every turn kept its heading, speaker and place.
 std::optional<int> onlyTextOf(int blockID, ParsedTranscriptBody::BlockTextEdit edit)
 {
@@ -62,9 +34,17 @@ std::optional<int> onlyTextOf(int blockID, ParsedTranscriptBody::BlockTextEdit e
 
 ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &body)
 {
-    if (!isReadingOf(m_parsedBody, body))
+    if (!m_parsedBody.isUnchangedReadingOf(body) && m_parsedBody.body() != body)
         m_parsedBody = ParsedTranscriptBody(body);
     return m_parsedBody;
+}
+
+ParsedTranscriptBody &TranscriptSessionController::shownParsedBody()
+{
+    // Only the keys handed on here make the shown body a typed one, each from this reading.
+    if (m_shown.typedBody())
+        return m_parsedBody;
+    return parsedBody(m_shown.transcript()->body);
 }
 
 void TranscriptSessionController::adoptParsedBody(ParsedTranscriptBody parsed)
@@ -75,42 +55,41 @@ void TranscriptSessionController::adoptParsedBody(ParsedTranscriptBody parsed)
 
 QList<TranscriptBlock> TranscriptSessionController::shownBodyBlocks() const
 {
+    if (m_shown.typedBody())
+        return m_parsedBody.blocks();
     const QString body = m_shown.transcript() ? m_shown.transcript()->body : QString();
-    return isReadingOf(m_parsedBody, body) ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
+    return m_parsedBody.isUnchangedReadingOf(body) || m_parsedBody.body() == body ? m_parsedBody.blocks()
+                                                                                  : TranscriptBlockParser::parse(body);
 }
 
 void TranscriptSessionController::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)
 {
-    if (!m_shown.transcript())
+    if (!m_shown.hasTranscript())
         return;
-    ParsedTranscriptBody &parsed = parsedBody(m_shown.transcript()->body);
+    ParsedTranscriptBody &parsed = shownParsedBody();
     const auto block = std::ranges::find(parsed.blocks(), blockID, &TranscriptBlock::id);
     if (block == parsed.blocks().end())
         return;
     const QString before = block->text.toString();
     // What a worker makes ahead did not come in time: the key makes its own memory, faulted in at once, which costs
-    // a fraction of what faulting it in page by page as the body is written does.
-    if (const WantedSpareMemory wanted = wantedSpareMemory(parsed, ParsedTranscriptBody::Ahead::nextEdit);
-        wanted.any()) {
-        (void)parsed.keepSpareMemory(
-            ParsedTranscriptBody::makeSpareMemory(wanted.bodySize, wanted.blockCount, &faultInOnLargePages));
-    }
+    // a fraction of what faulting it in page by page as the blocks are written does.
+    if (parsed.wantsSpareBlocks())
+        (void)parsed.keepSpareBlocks(ParsedTranscriptBody::makeSpareBlocks(parsed.blocks().size(), &faultInOnLargePages));
     const qsizetype blockCount = parsed.blocks().size();
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(blockID, text);
     // A heading typed into the text makes turns of it: that is no longer typing in one turn.
     const bool staysOneTurn = parsed.blocks().size() == blockCount;
     const QString after = staysOneTurn ? parsed.blocks().at(blockID).text.toString() : QString();
-    const QString body = parsed.body();
-    if (!publishTranscriptBody(body, onlyTextOf(blockID, edit)))
+    if (!publishEditedBody(parsed, onlyTextOf(blockID, edit)))
         return;
     saveTypedTranscript();
     prepareForTyping();
     if (undoManager && staysOneTurn && before != after) {
-        const TranscriptDocument &shown = *m_shown.transcript();
+        const std::optional<TranscriptDocument> shown = m_shown.transcriptWithoutBody();
         // The stack belongs to the window and may outlive the session; a step taken after that does nothing.
         const QPointer self(this);
         undoManager->push(
-            new TranscriptTypingUndoCommand({shown.recordingFolderPath, shown.origin, blockID, before, after},
+            new TranscriptTypingUndoCommand({shown->recordingFolderPath, shown->origin, blockID, before, after},
                                             [self](const TypedTurnText &change, bool undoing) {
                                                 return self && self->revertTypedText(change, undoing);
                                             }));
@@ -119,10 +98,10 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
 
 bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, bool undoing)
 {
-    const std::optional<TranscriptDocument> &shown = m_shown.transcript();
+    const std::optional<TranscriptDocument> shown = m_shown.transcriptWithoutBody();
     if (!shown || shown->recordingFolderPath != change.recordingFolderPath || shown->origin != change.origin)
         return false;
-    ParsedTranscriptBody &parsed = parsedBody(shown->body);
+    ParsedTranscriptBody &parsed = shownParsedBody();
     const auto block = std::ranges::find(parsed.blocks(), change.blockID, &TranscriptBlock::id);
     if (block == parsed.blocks().end() || block->text != change.after) {
         m_statusAlerts.setStatusText(undoing ? QStringLiteral("Typing not undone: the turn changed since")
@@ -130,17 +109,19 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
         return false;
     }
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(change.blockID, change.before);
-    if (publishTranscriptBody(parsed.body(), onlyTextOf(change.blockID, edit)))
+    if (publishEditedBody(parsed, onlyTextOf(change.blockID, edit)))
         saveTypedTranscript();
     return true;
 }
 
 void TranscriptSessionController::saveTypedTranscript()
 {
-    const TranscriptDocument &transcript = *m_shown.transcript();
+    // The typed body is written a stretch at a time from the turns; a body set whole is written as it is.
+    TranscriptDocument transcript = m_shown.typedBody() ? *m_shown.transcriptWithoutBody() : *m_shown.transcript();
+    const WrittenTranscriptBody body = m_shown.typedBody().value_or(WrittenTranscriptBody(transcript.body));
     const std::optional<MeetingRecording> recording = savedRecording();
     m_typedTextWriter.schedule(shownTranscriptFile(transcript, recording),
-                               shownTranscriptWrite(transcript, recording,
+                               shownTranscriptWrite(std::move(transcript), body, recording,
                                                     [this, recording](const Result<QString> &written) {
                                                         reportTranscriptSave(written, recording,
                                                                              QStringLiteral("Edits saved locally"));
@@ -149,27 +130,24 @@ void TranscriptSessionController::saveTypedTranscript()
 
 void TranscriptSessionController::prepareForTyping()
 {
-    const std::optional<TranscriptDocument> &shown = m_shown.transcript();
     // Only a reading of the shown body is made ready for: reading the body again here would cost more than it
     // spares.
-    if (m_makingSpareMemory || !shown || !isReadingInMemory(m_parsedBody, shown->body))
-        return;
-    const WantedSpareMemory wanted = wantedSpareMemory(m_parsedBody, ParsedTranscriptBody::Ahead::comingEdits);
-    if (!wanted.any())
+    const bool readsShownBody = m_shown.typedBody()
+        || (m_shown.hasTranscript() && m_parsedBody.isUnchangedReadingOf(m_shown.transcript()->body));
+    if (m_makingSpareMemory || !readsShownBody || !m_parsedBody.wantsSpareBlocks())
         return;
     m_makingSpareMemory = true;
     thenInContext(runInBackground(BackgroundPriority::userInitiated,
-                                  [wanted] {
-                                      return ParsedTranscriptBody::makeSpareMemory(wanted.bodySize, wanted.blockCount,
-                                                                                   &faultInOnLargePages);
+                                  [blockCount = m_parsedBody.blocks().size()] {
+                                      return ParsedTranscriptBody::makeSpareBlocks(blockCount, &faultInOnLargePages);
                                   }),
-                  this, [this](Result<ParsedTranscriptBody::SpareMemory> memory) {
+                  this, [this](Result<QList<TranscriptBlock>> blocks) {
                       m_makingSpareMemory = false;
-                      if (!memory)
+                      if (!blocks)
                           return;
-                      ParsedTranscriptBody::SpareMemory leftOver = m_parsedBody.keepSpareMemory(std::move(*memory));
-                      // Memory the size of a long meeting takes longer to free than a frame lasts.
-                      if (!leftOver.body.isNull() || !leftOver.blocks.isEmpty())
+                      QList<TranscriptBlock> leftOver = m_parsedBody.keepSpareBlocks(std::move(*blocks));
+                      // A long meeting's turns take longer to free than a frame lasts.
+                      if (!leftOver.isEmpty())
                           releaseInBackground(std::move(leftOver));
                       // A key typed meanwhile may have taken what was made.
                       prepareForTyping();
@@ -202,14 +180,33 @@ SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(Transc
                                                                           std::optional<MeetingRecording> recording,
                                                                           WriteOutcome outcome, WriteOrigin origin)
 {
-    if (transcript.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
+    WrittenTranscriptBody body(std::exchange(transcript.body, QString()));
+    return shownTranscriptWrite(std::move(transcript), std::move(body), std::move(recording), std::move(outcome),
+                                origin);
+}
+
+SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(TranscriptDocument withoutBody,
+                                                                          WrittenTranscriptBody body,
+                                                                          std::optional<MeetingRecording> recording,
+                                                                          WriteOutcome outcome, WriteOrigin origin)
+{
+    if (withoutBody.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
         return SerialFileWriter::Write([] {}, [](const VoidResult &) {});
     return SerialFileWriter::Write(
-        [store = m_store, transcript, recording] { return writeShownTranscript(store, transcript, recording); },
+        [store = m_store, withoutBody, body, recording] {
+            return writeShownTranscript(store, withoutBody, body, recording);
+        },
         // Run by the writer, which goes first when this controller goes. A write that threw is kept as one that
-        // failed, so the edits stay to be written again.
-        [this, transcript, recording, outcome = std::move(outcome), origin](const Result<QString> &written) {
-            takeWriteOutcome(transcriptPlace(transcript, recording), transcript, recording, written, origin);
+        // failed, so the edits stay to be written again: only then is the body made whole, to be kept.
+        [this, withoutBody, body, recording, outcome = std::move(outcome), origin](const Result<QString> &written) {
+            const QString place = transcriptPlace(withoutBody, recording);
+            if (written || origin != WriteOrigin::edit) {
+                takeWriteOutcome(place, withoutBody, recording, written, origin);
+            } else {
+                TranscriptDocument whole = withoutBody;
+                whole.body = body.whole();
+                takeWriteOutcome(place, whole, recording, written, origin);
+            }
             outcome(written);
         });
 }
@@ -244,12 +241,26 @@ void TranscriptSessionController::updateTranscriptBody(const QString &body)
         persistCurrentTranscript(QStringLiteral("Edits saved locally"));
 }
 
+bool TranscriptSessionController::publishEditedBody(const ParsedTranscriptBody &parsed,
+                                                    std::optional<int> onlyTextOfBlock)
+{
+    // The shown body is this reading's: an edit that left it as it was has nothing to show or save.
+    if (parsed.bodyRevision() == m_publishedRevision && m_shown.typedBody())
+        return false;
+    m_publishedRevision = parsed.bodyRevision();
+    if (onlyTextOfBlock) {
+        m_shown.setTurnText(*onlyTextOfBlock, parsed.written(), m_now());
+        return true;
+    }
+    return publishTranscriptBody(parsed.body());
+}
+
 bool TranscriptSessionController::publishTranscriptBody(const QString &body, std::optional<int> onlyTextOfBlock)
 {
     if (!m_shown.transcript() || m_shown.transcript()->body == body)
         return false;
     if (onlyTextOfBlock) {
-        m_shown.setTurnText(*onlyTextOfBlock, body, m_now());
+        m_shown.setTurnText(*onlyTextOfBlock, WrittenTranscriptBody(body), m_now());
         return true;
     }
     TranscriptDocument edited = *m_shown.transcript();

@@ -41,21 +41,25 @@ void restoreChangedEntries(QMap<QString, Value> &current, const QMap<QString, Va
 std::optional<MeetingRecording> TranscriptSessionController::savedRecording() const
 {
     // The sample is saved as the sample whichever recording is open, and its status lives in memory.
-    if (!m_shown.transcript() || m_shown.transcript()->origin == TranscriptDocument::Origin::sample)
+    if (!m_shown.hasTranscript() || m_shown.isSampleTranscript())
         return std::nullopt;
     return m_recordings.recording();
 }
 
 Result<QString> TranscriptSessionController::writeShownTranscript(const TranscriptFileStore &store,
                                                                   const TranscriptDocument &transcript,
+                                                                  const WrittenTranscriptBody &body,
                                                                   const std::optional<MeetingRecording> &recording)
 {
     if (transcript.origin == TranscriptDocument::Origin::sample)
-        return store.saveSample(transcript);
+        return store.saveSample(transcript, body);
     // The store writes the recording's folder and name into the file; the shown transcript keeps its own.
     if (recording)
-        return store.persistAssociatedTranscript(transcript, *recording);
-    return store.save(transcript);
+        return store.persistAssociatedTranscript(transcript, *recording, body);
+    // A transcript tied to no recording is looked for among the saved ones by name, and written whole.
+    TranscriptDocument whole = transcript;
+    whole.body = body.whole();
+    return store.save(whole);
 }
 
 void TranscriptSessionController::reportTranscriptSave(const Result<QString> &written,

@@ -222,17 +222,17 @@ TEST(ParsedTranscriptBodyEdits, BlocksHeldByTheShownTurnsStayAsTheyWere)
     EXPECT_EQ(parsed.blocks().at(2).text, QStringLiteral("Ending"));
 }
 
-// Memory made ahead is handed to be faulted in before anything is written into it, and the next edit writes its
-// body and its blocks there, while the body and the turns handed on before stay as they were. Memory that does not
-// fit (too small a body, blocks for another count of turns) is given back.
-TEST(ParsedTranscriptBodyEdits, EditsWriteIntoMemoryMadeAhead)
+// Blocks made ahead are handed to be faulted in before anything is written into them, and the next edit writes its
+// blocks there, while the turns handed on before stay as they were. Blocks for another count of turns are given back.
+// The edited body is never written into one string: the body read stays as it was, and the edited one is what the
+// changed blocks write out.
+TEST(ParsedTranscriptBodyEdits, EditsWriteIntoBlocksMadeAhead)
 {
     const QString body = QStringLiteral("[00:00] Ann\nOpening words, said at some length before anything else.\n\n"
                                         "[00:05] Bob\nMiddle.");
     ParsedTranscriptBody parsed(body);
-    const QString opened = parsed.body();
     const QList<TranscriptBlock> shown = parsed.blocks();
-    ASSERT_TRUE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::nextEdit));
+    EXPECT_TRUE(parsed.isUnchangedReadingOf(body));
     ASSERT_TRUE(parsed.wantsSpareBlocks());
 
     QList<const void *> faultedIn;
@@ -240,32 +240,28 @@ TEST(ParsedTranscriptBodyEdits, EditsWriteIntoMemoryMadeAhead)
         faultedIn.append(memory);
         EXPECT_GT(bytes, 0);
     };
-    ParsedTranscriptBody::SpareMemory made =
-        ParsedTranscriptBody::makeSpareMemory(opened.size(), shown.size(), faultIn);
-    const QChar *const bodyMemory = made.body.constData();
-    const TranscriptBlock *const blocksMemory = made.blocks.constData();
-    EXPECT_EQ(faultedIn, (QList<const void *>{bodyMemory, blocksMemory}));
-    const ParsedTranscriptBody::SpareMemory leftOver = parsed.keepSpareMemory(std::move(made));
-    EXPECT_TRUE(leftOver.body.isNull());
-    EXPECT_TRUE(leftOver.blocks.isEmpty());
-    EXPECT_FALSE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::nextEdit));
+    QList<TranscriptBlock> made = ParsedTranscriptBody::makeSpareBlocks(shown.size(), faultIn);
+    const TranscriptBlock *const blocksMemory = made.constData();
+    EXPECT_EQ(faultedIn, (QList<const void *>{blocksMemory}));
+    EXPECT_TRUE(parsed.keepSpareBlocks(std::move(made)).isEmpty());
     EXPECT_FALSE(parsed.wantsSpareBlocks());
-    // The body just read stays held by its blocks: the edit after the next one wants a body made for it too.
-    EXPECT_TRUE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::comingEdits));
-    EXPECT_TRUE(parsed.keepSpareMemory(ParsedTranscriptBody::makeSpareMemory(opened.size(), 0, faultIn)).body.isNull());
-    EXPECT_FALSE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::comingEdits));
 
     QList<TranscriptBlock> changed = shown;
     changed[1].text = QStringLiteral("Middle a");
+    const qsizetype revision = parsed.bodyRevision();
     ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle a")), ParsedTranscriptBody::BlockTextEdit::textOnly);
-    EXPECT_EQ(parsed.body().constData(), bodyMemory);
+    EXPECT_GT(parsed.bodyRevision(), revision);
+    EXPECT_FALSE(parsed.isUnchangedReadingOf(body));
     EXPECT_EQ(parsed.blocks().constData(), blocksMemory);
     EXPECT_EQ(parsed.body(), TranscriptBlockParser::serialize(changed));
-    EXPECT_EQ(opened, body);
+    EXPECT_EQ(parsed.written().whole(), TranscriptBlockParser::serialize(changed));
     EXPECT_EQ(shown.at(1).text, QStringLiteral("Middle."));
 
-    const ParsedTranscriptBody::SpareMemory unfit =
-        parsed.keepSpareMemory(ParsedTranscriptBody::makeSpareMemory(1, shown.size() + 1, faultIn));
-    EXPECT_FALSE(unfit.body.isNull());
-    EXPECT_EQ(unfit.blocks.size(), shown.size() + 1);
+    // A blank typed at the turn's end is trimmed as the body is written: the body stays as it was.
+    const qsizetype typed = parsed.bodyRevision();
+    ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle a ")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(parsed.bodyRevision(), typed);
+
+    const QList<TranscriptBlock> unfit = parsed.keepSpareBlocks(ParsedTranscriptBody::makeSpareBlocks(shown.size() + 1, faultIn));
+    EXPECT_EQ(unfit.size(), shown.size() + 1);
 }

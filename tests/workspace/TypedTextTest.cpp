@@ -1,6 +1,7 @@
 #include "BackgroundWorkWaiting.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
+#include "FileSizeLimit.h"
 #include "HeldFile.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
@@ -19,6 +20,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -245,4 +248,51 @@ TEST(TypedText, AnEmptiedPassageKeepsItsPlaceUntilTypedAgain)
                    .text = QStringLiteral("Plan")},
                   {.id = 1, .headingStyle = TranscriptBlock::HeadingStyle::timestamp(QStringLiteral("00:05")),
                    .speaker = QStringLiteral("Speaker 1"), .text = QStringLiteral("Good morning, everyone.")}}));
+}
+
+// A typed transcript's file, its body written a stretch at a time from the turns, is byte for byte what the same
+// document with its whole body goes through the JSON writer as: multi-line turns, characters the JSON text escapes,
+// text beyond ASCII, a section and a line that would read as a heading.
+TEST(TypedText, IsSavedByteForByteAsTheWholeBodyWrites)
+{
+    const QString body = QStringLiteral("[00:00] Zoë\nFirst line with \"quotes\" and a back\\slash,\n\ta tab, a bell "
+                                        "\u0007 and a form feed \u000c.\n\n## Notes — März\n\nKept as it was.\n\n"
+                                        "[00:07] 李雷\n多行的\n  [00:09] not a heading\nends ✓ 🎙️");
+    WholeEditingWorkspace workspace(body);
+    QList<TranscriptBlock> expected = TranscriptBlockParser::parse(body);
+    ASSERT_EQ(expected.size(), 3);
+
+    typeInto(workspace, 2, QStringLiteral(" Noted \"ok\" \\ 😀"));
+    typeInto(workspace, 0, QStringLiteral("\nA new line, ø."));
+    workspace.finishWrites();
+
+    expected[2].text = expected[2].text.toString() + QStringLiteral(" Noted \"ok\" \\ 😀");
+    expected[0].text = expected[0].text.toString() + QStringLiteral("\nA new line, ø.");
+    std::optional<TranscriptDocument> whole = workspace.savedRecordingTranscript();
+    ASSERT_TRUE(whole);
+    whole->body = TranscriptBlockParser::serialize(expected);
+    QFile saved(workspace.recordingTranscriptPath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QJsonDocument(whole->toJson()).toJson(QJsonDocument::Indented));
+}
+
+// A typed save that fails, the disk full, keeps the text typed; once writing works again the next key's save holds
+// everything typed, also what the failed save did not write.
+TEST(TypedText, WhatAFailedSaveMissedIsWrittenOnceWritingWorksAgain)
+{
+    WholeEditingWorkspace workspace;
+    {
+        const FileSizeLimit full(64);
+        typeInto(workspace, 0, QStringLiteral(" Welcome."));
+        workspace.finishWrites();
+    }
+    ASSERT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Save failed"));
+    EXPECT_NE(savedTurn(workspace, 0), QStringLiteral("Good morning, everyone. Welcome."));
+
+    typeInto(workspace, 1, QStringLiteral(" Yes."));
+    workspace.finishWrites();
+
+    EXPECT_EQ(savedTurn(workspace, 0), QStringLiteral("Good morning, everyone. Welcome."));
+    EXPECT_TRUE(savedTurn(workspace, 1).endsWith(QStringLiteral(" Yes.")));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
 }

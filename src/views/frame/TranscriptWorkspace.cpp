@@ -172,7 +172,10 @@ void TranscriptWorkspace::recreateRepairBar()
 
 void TranscriptWorkspace::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_controllers.shownTranscript.transcript();
+    // Refreshed as saves of typed text report: the body, which typing never makes whole, is looked at only where the
+    // transcript came without speech, or is another one.
+    const std::optional<TranscriptDocument> transcript = m_controllers.shownTranscript.transcriptWithoutBody();
+    const auto bodyIsBlank = [this] { return m_controllers.shownTranscript.transcript()->body.trimmed().isEmpty(); };
     const std::optional<MeetingRecording> &recording = m_controllers.recordings.recording();
     m_header->setTitle(transcript ? transcript->title
                                   : recording ? recording->folderName : QStringLiteral("Saved Transcript"));
@@ -184,9 +187,9 @@ void TranscriptWorkspace::refresh()
         transcript ? std::optional(transcript->identity()) : std::nullopt;
     if (identity != m_identityCheckedForSpeech) {
         m_identityCheckedForSpeech = identity;
-        m_cameWithoutSpeech = transcript && transcript->body.trimmed().isEmpty();
+        m_cameWithoutSpeech = transcript && bodyIsBlank();
     }
-    const bool hasNoSpeech = m_cameWithoutSpeech && transcript->body.trimmed().isEmpty();
+    const bool hasNoSpeech = m_cameWithoutSpeech && bodyIsBlank();
     m_editor->setVisible(!hasNoSpeech);
     m_noSpeech->setVisible(hasNoSpeech);
     m_repairBar->setVisible(!m_controllers.shownTranscript.selectedTranscriptBlockIDs().isEmpty());
