@@ -356,7 +356,7 @@ struct ShownChange {
 };
 
 // Changes that leave the turns' texts as they were, made to a transcript of some 200,000 turns shown in the window:
-// each is to hold the window's thread no longer than the rest of its figures allow, its row alone worked out again.
+// each, from the call that makes it until its row shows it, is to hold the window's thread no longer than 50 ms.
 int measureChanges(const QString &scratch)
 {
     const char *const goal = "each change: longest block of the window's thread <= 50 ms";
