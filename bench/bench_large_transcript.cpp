@@ -10,7 +10,9 @@
 //   window held before the transcript was shown; goals: for the 20 MB one p95 <= 50 ms and that peak beyond the
 //   window <= 4x the file, for the 60 MB one p95 <= 100 ms;
 // - the first start's search index build over an archive of one 200 MB transcript: the process's peak resident
-//   <= 3x the file.
+//   <= 3x the file;
+// - changes to a 60 MB transcript shown in the window other than typing (selecting a turn, adding a bookmark,
+//   renaming a speaker): the longest block of the window's thread, from the change until its row shows it, <= 50 ms.
 // Memory is read from /proc without giving the heap back first, as the kernel counts the process.
 
 #include "BenchmarkRatio.h"
@@ -40,6 +42,7 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -55,6 +58,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -141,6 +146,7 @@ double readAndParseMilliseconds(const QString &path)
 const QString openingCase = QStringLiteral("--opening");
 const QString typingCase = QStringLiteral("--typing");
 const QString indexingCase = QStringLiteral("--indexing");
+const QString changesCase = QStringLiteral("--changes");
 
 QString transcriptPath(const QString &archive, const MeetingRecording &recording)
 {
@@ -229,52 +235,75 @@ private:
     std::thread m_thread;
 };
 
-// Typing into a turn in the middle of the recording's transcript in the window; the archive holds that transcript
-// alone.
-int measureTyping(const QString &scratch)
-{
-    const char *const goal = "20 MB: key to paint p95 <= 50 ms, peak resident <= 4x the file; 60 MB: p95 <= 100 ms";
-    useHomeBelow(scratch);
+// The recording's transcript opened in the window, its archive holding that transcript alone, as a click on the
+// recording's card opens it, once the window's start has settled.
+struct WindowWithTranscript {
     WorkspaceFixture fixture;
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel;
+    std::unique_ptr<MainWindow> window;
+    StructuredTranscriptEditor *editor = nullptr;
+    qint64 fileBytes = 0;
+    // What the window held before the transcript was opened.
+    double residentWithoutTranscript = 0;
+};
+
+// What failed, when the transcript was not shown.
+std::optional<const char *> openInWindow(WindowWithTranscript &opened, const QString &scratch)
+{
     const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(scratch + QStringLiteral("/library"));
     if (!recordings || recordings->size() != 1)
-        return reportFailure("typing", "the meeting could not be read", goal);
+        return "the meeting could not be read";
     const MeetingRecording &recording = recordings->first();
+    const QString &archive = opened.fixture.archive;
     // The fixture's archive lies in a home of its own: the transcript the case was given moves there.
-    if (!QDir().mkpath(fixture.archive + QStringLiteral("/Transcripts"))
-        || !QFile::rename(transcriptPath(scratch, recording), transcriptPath(fixture.archive, recording)))
-        return reportFailure("typing", "the transcript could not be put in the archive", goal);
-    const qint64 fileBytes = QFileInfo(transcriptPath(fixture.archive, recording)).size();
-    const double fileMegabytes = double(fileBytes) / megabyte;
-    const bool isTwenty = fileMegabytes < 40;
-    const double percentileGoal = isTwenty ? 50 : 100;
+    if (!QDir().mkpath(archive + QStringLiteral("/Transcripts"))
+        || !QFile::rename(transcriptPath(scratch, recording), transcriptPath(archive, recording)))
+        return "the transcript could not be put in the archive";
+    opened.fileBytes = QFileInfo(transcriptPath(archive, recording)).size();
 
-    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    viewModel->recordingImport().applyRememberedRecordings(*recordings, false);
-    MainWindow window(*viewModel);
+    opened.viewModel = opened.fixture.makeViewModel();
+    RecordingWorkspaceViewModel &viewModel = *opened.viewModel;
+    viewModel.recordingImport().applyRememberedRecordings(*recordings, false);
+    opened.window = std::make_unique<MainWindow>(viewModel);
+    MainWindow &window = *opened.window;
     window.resize(1280, 800);
     window.show();
     window.activateWindow();
     runEventsFor(500);
-    // What the window holds without the transcript: what typing costs is measured beyond it.
-    const double residentWithoutTranscript = double(statusKilobytes("VmRSS")) * 1024 / megabyte;
-    // Opened as a click on the recording's card opens it, with the reading of its turns that the opening makes.
-    viewModel->recordingOpening().selectRecording(recording);
+    opened.residentWithoutTranscript = double(statusKilobytes("VmRSS")) * 1024 / megabyte;
+    // With the reading of its turns that the opening makes.
+    viewModel.recordingOpening().selectRecording(recording);
     // The editor is made once there is a transcript to show.
-    StructuredTranscriptEditor *editor = nullptr;
-    const bool opened = waitUntil(
-                            [&] {
-                                editor = window.findChild<StructuredTranscriptEditor *>();
-                                return !viewModel->recordingOpening().isOpening() && editor
-                                    && !editor->blockList()->rows().isEmpty();
-                            },
-                            120000);
-    if (!opened)
-        return reportFailure("typing", "the transcript was not shown", goal);
-    // The window's start counts the archive, which indexes the transcript; the typing comes after it, as a
-    // person's does.
+    const bool shown = waitUntil(
+        [&] {
+            opened.editor = window.findChild<StructuredTranscriptEditor *>();
+            return !viewModel.recordingOpening().isOpening() && opened.editor
+                && !opened.editor->blockList()->rows().isEmpty();
+        },
+        120000);
+    if (!shown)
+        return "the transcript was not shown";
+    // The window's start counts the archive, which indexes the transcript.
     if (!waitForBackgroundWork(0, 120000))
-        return reportFailure("typing", "the window's start did not settle", goal);
+        return "the window's start did not settle";
+    return std::nullopt;
+}
+
+// Typing into a turn in the middle of the recording's transcript in the window.
+int measureTyping(const QString &scratch)
+{
+    const char *const goal = "20 MB: key to paint p95 <= 50 ms, peak resident <= 4x the file; 60 MB: p95 <= 100 ms";
+    useHomeBelow(scratch);
+    WindowWithTranscript opened;
+    if (const std::optional<const char *> failure = openInWindow(opened, scratch))
+        return reportFailure("typing", *failure, goal);
+    RecordingWorkspaceViewModel *const viewModel = opened.viewModel.get();
+    StructuredTranscriptEditor *const editor = opened.editor;
+    // What typing costs is measured beyond what the window held without the transcript.
+    const double residentWithoutTranscript = opened.residentWithoutTranscript;
+    const double fileMegabytes = double(opened.fileBytes) / megabyte;
+    const bool isTwenty = fileMegabytes < 40;
+    const double percentileGoal = isTwenty ? 50 : 100;
     const qsizetype turns = editor->blockList()->rows().size();
     TranscriptBlockRow *row = scrolledToRow(*editor->blockList(), turns / 2);
     if (!row)
@@ -316,6 +345,89 @@ int measureTyping(const QString &scratch)
                 peak - residentWithoutTranscript, memoryRatio, isTwenty ? "<= 4x" : "none", verdict(met));
     std::printf("typing %.0f MB: p95 %.1f ms, max %.1f ms, peak %.2fx\n", fileMegabytes, p95, latencies.maximum(),
                 memoryRatio);
+    return met ? 0 : 1;
+}
+
+// A change to the shown transcript other than typing, from the call that makes it until the list's rows show it.
+struct ShownChange {
+    const char *what;
+    std::function<void()> make;
+    std::function<bool()> isShown;
+};
+
+// Changes that leave the turns' texts as they were, made to a transcript of some 200,000 turns shown in the window:
+// each, from the call that makes it until its row shows it, is to hold the window's thread no longer than 50 ms.
+int measureChanges(const QString &scratch)
+{
+    const char *const goal = "each change: longest block of the window's thread <= 50 ms";
+    useHomeBelow(scratch);
+    WindowWithTranscript opened;
+    if (const std::optional<const char *> failure = openInWindow(opened, scratch))
+        return reportFailure("changes", *failure, goal);
+    RecordingWorkspaceViewModel &viewModel = *opened.viewModel;
+    TranscriptBlockList &list = *opened.editor->blockList();
+    const qsizetype turns = list.rows().size();
+    // A turn in the middle whose speaker shows its label: a named speaker's headings show its name already.
+    const QMap<QString, QString> &named = viewModel.shownTranscript().transcript()->speakerNames;
+    qsizetype middle = turns / 2;
+    while (middle < turns && (!list.rows().at(middle).block.speaker || named.contains(*list.rows().at(middle).block.speaker)))
+        ++middle;
+    // The changed turn is on screen, as the one a person clicks on is.
+    if (middle == turns || !scrolledToRow(list, middle))
+        return reportFailure("changes", "the turn was not shown", goal);
+    runEventsFor(500);
+    const QString speaker = *list.rows().at(middle).block.speaker;
+    const QString renamed = speaker + QStringLiteral(" Renamed");
+    // What the turn's row shows, built as it is on screen.
+    const auto shownInRow = [&list, middle] {
+        const TranscriptBlockRow *row = list.builtRow(middle);
+        return row && row->content() == list.rows().at(middle) ? std::optional(row->content()) : std::nullopt;
+    };
+    // A bookmark added with nothing played goes to the first turn.
+    const auto firstRowsBookmarked = [&list] {
+        return std::ranges::any_of(list.rows().first(std::min<qsizetype>(list.rows().size(), 5)),
+                                   [](const TranscriptBlockRowContent &content) { return !content.bookmarks.isEmpty(); });
+    };
+    const std::array changes{
+        ShownChange{"selecting a turn", [&] { viewModel.shownTranscript().toggleTranscriptBlockSelection(int(middle)); },
+                    [&] { return shownInRow() && shownInRow()->isSelected; }},
+        ShownChange{"adding a bookmark", [&] { viewModel.review().addReviewBookmark(); }, firstRowsBookmarked},
+        ShownChange{"renaming a speaker",
+                    [&] {
+                        viewModel.transcriptSession().updateSpeakerName(
+                            viewModel.shownTranscript().transcript()->canonicalSpeakerIdentity(speaker), renamed);
+                    },
+                    [&] { return shownInRow() && shownInRow()->block.speaker == renamed; }},
+    };
+    bool met = true;
+    QStringList summary;
+    for (const ShownChange &change : changes) {
+        double longest = 0;
+        double called = 0;
+        {
+            MainThreadLateness lateness;
+            const auto began = std::chrono::steady_clock::now();
+            change.make();
+            called = millisecondsSince(began);
+            if (!waitUntil(change.isShown, 120000))
+                return reportFailure("changes", "a change was not shown", goal);
+            QCoreApplication::processEvents();
+            opened.window->repaint();
+            longest = lateness.longestMilliseconds();
+        }
+        // Its save is over before the next change, as a person's next click comes after it.
+        if (!waitForBackgroundWork(0, 120000))
+            return reportFailure("changes", "a change's save did not end", goal);
+        runEventsFor(200);
+        const bool changeMet = longest <= blockGoalMilliseconds;
+        met = met && changeMet;
+        std::printf("%s in a %.0f MB transcript (%lld turns): longest block of the window's thread %.1f ms, the call "
+                    "that made it %.1f ms (goal: <= %.0f ms), %s\n",
+                    change.what, double(opened.fileBytes) / megabyte, qlonglong(turns), longest, called,
+                    blockGoalMilliseconds, verdict(changeMet));
+        summary.append(QStringLiteral("%1 %2 ms").arg(QString::fromUtf8(change.what)).arg(longest, 0, 'f', 1));
+    }
+    std::printf("changes: %s\n", qPrintable(summary.join(QStringLiteral(", "))));
     return met ? 0 : 1;
 }
 
@@ -385,17 +497,20 @@ int main(int argc, char *argv[])
         return measureTyping(arguments.at(2));
     if (arguments.size() == 3 && arguments.at(1) == indexingCase)
         return measureIndexing(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == changesCase)
+        return measureChanges(arguments.at(2));
 
     const char *const goal = "opening: <= 50 ms block, 20 MB shown <= 3x read and parse, peak <= 4x the file; typing: "
                              "20 MB p95 <= 50 ms and peak <= 4x the file, 60 MB p95 <= 100 ms; first start indexing "
-                             "200 MB: peak <= 3x the file";
+                             "200 MB: peak <= 3x the file; changes to a 60 MB transcript other than typing: <= 50 ms block each";
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
     if (!scratch.isValid())
         return reportFailure("large_transcript", "no scratch folder", goal);
     const QString twenty = scratch.filePath(QStringLiteral("twenty"));
     const QString sixty = scratch.filePath(QStringLiteral("sixty"));
     const QString indexed = scratch.filePath(QStringLiteral("indexed"));
-    // A name given runs the cases of that kind alone ("opening", "typing" or "indexing").
+    const QString changed = scratch.filePath(QStringLiteral("changed"));
+    // A name given runs the cases of that kind alone ("opening", "typing", "indexing" or "changes").
     const QString only = arguments.size() == 2 ? QStringLiteral("--") + arguments.at(1) : QString();
     const auto runs = [&only](const QString &name) { return only.isEmpty() || name == only; };
     if (runs(typingCase) && (!writeTypingHome(twenty, 20 * megabyte) || !writeTypingHome(sixty, 60 * megabyte)))
@@ -404,12 +519,14 @@ int main(int argc, char *argv[])
         && (!QDir().mkpath(indexed + QStringLiteral("/Transcripts"))
             || writeLongTranscript(indexed, recordingIn(QStringLiteral("/meetings/Offsite"), {}), 200 * megabyte) == 0))
         return reportFailure("large_transcript", "the indexing case's transcript could not be written", goal);
+    if (runs(changesCase) && !writeTypingHome(changed, 60 * megabyte))
+        return reportFailure("large_transcript", "the changes case's transcript could not be written", goal);
 
     QStringList summary;
     bool met = true;
     for (const auto &[name, folder] : {std::pair(openingCase, scratch.filePath(QStringLiteral("opening"))),
                                        std::pair(typingCase, twenty), std::pair(typingCase, sixty),
-                                       std::pair(indexingCase, indexed)}) {
+                                       std::pair(indexingCase, indexed), std::pair(changesCase, changed)}) {
         if (!runs(name))
             continue;
         const auto [last, caseMet] = runCase(name, folder);

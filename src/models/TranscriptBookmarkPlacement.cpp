@@ -60,10 +60,48 @@ std::optional<qsizetype> nearestAmong(const QList<TimedBlock> &candidates, doubl
     return nearest->id;
 }
 
+// The seconds of a time of up to three whole numbers, each of at most nine digits, as the general reading below
+// gives them (every sum of such numbers is exact); none for any other time, left to that reading. Nearly every
+// heading's time is such, and a meeting of many hours has hundreds of thousands of them: read without making a
+// string for each piece.
+std::optional<double> wholeNumberSeconds(QStringView text)
+{
+    double pieces[3] = {};
+    qsizetype count = 0;
+    qsizetype digits = 0;
+    double value = 0;
+    for (const QChar character : text) {
+        if (character == QLatin1Char(':')) {
+            if (digits == 0 || count == 2)
+                return std::nullopt;
+            pieces[count++] = value;
+            value = 0;
+            digits = 0;
+        } else if (character >= QLatin1Char('0') && character <= QLatin1Char('9') && digits < 9) {
+            value = value * 10 + (character.unicode() - u'0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    pieces[count++] = value;
+    double total = 0;
+    double scale = 1;
+    for (qsizetype index = count - 1; index >= 0; --index) {
+        total += pieces[index] * scale;
+        scale *= 60;
+    }
+    return total;
+}
+
 } // namespace
 
 std::optional<double> TranscriptTimestamp::seconds(const QString &text)
 {
+    if (const std::optional<double> whole = wholeNumberSeconds(text))
+        return whole;
     const QStringList pieces = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || pieces.size() > 3)
         return std::nullopt;

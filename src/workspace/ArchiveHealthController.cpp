@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QPointer>
 
-#include <qcoro/qcorofuture.h>
-
 namespace {
 
 // The inspection's snapshot with every record found as `shown` has it replaced by the shown one, so that they
@@ -43,7 +41,11 @@ QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspect(std::shared_pt
                 return std::unexpected(inspected.error());
             return sharingShownRecords(std::move(*inspected), shown);
         });
-    Result<std::optional<ArchiveHealthSnapshot>> snapshot = co_await inspecting;
+    // From the event loop: a refresh's outcome applied inside the call that asked for it would end the refresh
+    // before its caller could see it running.
+    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
+    QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> taking = takeResultFromEventLoop(inspecting);
+    Result<std::optional<ArchiveHealthSnapshot>> snapshot = co_await taking;
     co_return snapshot;
 }
 
@@ -80,35 +82,38 @@ void ArchiveHealthController::revealMedia(const ArchiveHealthItem &item)
         m_platformPort->revealInFileManager(*reachable.first().url);
 }
 
-quint64 ArchiveHealthController::beginRefresh()
+quint64 ArchiveHealthController::beginRefresh(bool quietly)
 {
     if (m_refreshTask)
         m_refreshTask->request_stop();
+    m_isRefreshingQuietly = quietly;
     m_isRefreshing.set(true);
     return ++m_refreshGeneration;
 }
 
 void ArchiveHealthController::refreshInBackground()
 {
-    const quint64 generation = beginRefresh();
-    m_isRefreshingQuietly = false;
-    const std::stop_source task;
-    m_refreshTask = task;
-    runRefresh(generation, task.get_token());
+    startRefreshInBackground(false);
 }
 
 void ArchiveHealthController::refreshQuietlyInBackground()
 {
-    refreshInBackground();
-    m_isRefreshingQuietly = true;
+    startRefreshInBackground(true);
+}
+
+void ArchiveHealthController::startRefreshInBackground(bool quietly)
+{
+    const quint64 generation = beginRefresh(quietly);
+    const std::stop_source task;
+    m_refreshTask = task;
+    runRefresh(generation, task.get_token());
 }
 
 QCoro::Task<> ArchiveHealthController::refresh()
 {
     // The running background refresh is cancelled but keeps its handle; this one is awaited by its caller.
     // A token that is never stopped: only a newer generation drops this refresh's outcome.
-    const quint64 generation = beginRefresh();
-    m_isRefreshingQuietly = false;
+    const quint64 generation = beginRefresh(false);
     QCoro::Task<> refreshing = runRefresh(generation, std::stop_token());
     co_await refreshing;
 }

@@ -60,8 +60,9 @@ signals:
     void isRefreshingChanged();
 
 private:
-    // Cancels the running refresh, marks one as running and returns its generation.
-    quint64 beginRefresh();
+    // Cancels the running refresh, marks one as running, quietly or not, and returns its generation.
+    quint64 beginRefresh(bool quietly);
+    void startRefreshInBackground(bool quietly);
     QCoro::Task<> runRefresh(quint64 generation, std::stop_token task);
     // The outcome is none when the inspection found the snapshot shown.
     void applyRefresh(const Result<std::optional<ArchiveHealthSnapshot>> &result, quint64 generation);

@@ -9,10 +9,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <expected>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -134,6 +136,22 @@ QCoro::Task<T> takeResult(QFuture<T> &future)
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     const QFuture<void> finished(future);
     co_await finished;
+    co_return future.takeResult();
+}
+
+// The same, resuming only once the calling thread's event loop hears that the work ended, even work that ended
+// before it was awaited. Awaiting a future that has ended goes on at once, inside the call that started the work:
+// a quick worker, or a caller held up on a busy machine, would have the outcome applied before that call returned,
+// and the caller would find its work over before it could see it running.
+template <typename T>
+QCoro::Task<T> takeResultFromEventLoop(QFuture<T> &future)
+{
+    QFutureWatcher<T> watcher;
+    // Listening before the watcher is given the future: it tells of the end through an event, never at once.
+    QFutureWatcherBase *const watching = &watcher;
+    QCoro::Task<std::tuple<>> ended = qCoro(watching, &QFutureWatcherBase::finished);
+    watcher.setFuture(future);
+    co_await ended;
     co_return future.takeResult();
 }
 

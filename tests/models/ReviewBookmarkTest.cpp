@@ -78,6 +78,7 @@ TEST(TranscriptTimestamp, ReadsOneToThreeColonSeparatedNumbers)
         {"::07", 7},      {"+1:-30", 30},      {"1:2:3:4", {}},   {"ab:10", {}},     {":", {}},
         {"", {}},         {"00: 05", {}},      {"00:05 ", {}},    {"nan", {}},       {"inf:00", {}},
         {"1e400", {}},    {"1e307:0:0", {}},   {"+-5", {}},       {"0x10", {}},      {"\u0665", {}},
+        {"999999999:59:59", 3599999999999.0},   {"1234567890:00", 74074073400.0},     {"1:", 1},
     };
     for (const auto &testCase : cases)
         EXPECT_EQ(TranscriptTimestamp::seconds(QString::fromUtf8(testCase.text)), testCase.seconds) << testCase.text;

@@ -939,7 +939,7 @@ TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
 
 // Typing changes one turn's text: its row alone is made again, and the rows it leaves must be exactly those
 // worked out afresh, also at another width than the rows before were guessed at (the list was resized since). Any
-// other change (turns, selection, bookmarks, colours) works every row out again.
+// other change (turns, selection, bookmarks, colours) is no typing.
 TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRows)
 {
     const TranscriptRowHeightGuess guess = TranscriptRowHeightGuess(QApplication::font()).atColumnWidth(600);
@@ -1001,6 +1001,98 @@ TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRow
     changed = now;
     changed.shown.transcript->speakerPaletteSlots[QStringLiteral("Speaker 1")] = 7;
     EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
+}
+
+// A change that keeps the turns (a selection, a bookmark, a speaker's name, person or colour) makes again only the
+// rows that show it, and leaves exactly the rows worked out afresh. A change to the turns themselves is none.
+TEST(TranscriptEditorRows, AChangeThatKeepsTheTurnsMakesAgainOnlyTheRowsThatShowIt)
+{
+    const TranscriptRowHeightGuess guess = TranscriptRowHeightGuess(QApplication::font()).atColumnWidth(600);
+    TranscriptDocument transcript = TranscriptDocument::fresh(MeetingRecording{}, turnsBody(30), QDateTime());
+    const ParsedTranscriptBody parsed(transcript.body);
+    // 0:30 is turn 6's time.
+    const ReviewBookmark bookmark{.id = QUuid::createUuid(), .timeSeconds = 30, .label = QStringLiteral("Plan"),
+                                  .note = QString(), .createdAt = QDateTime()};
+    const TranscriptEditorRowsSource before{.shown = {transcript, parsed.blocks(), {}},
+                                            .bookmarks = {bookmark},
+                                            .selectedBlockIDs = {3},
+                                            .heightGuess = guess};
+    const QList<TranscriptBlockRowContent> rows = TranscriptEditorRows::workedOut(before).rows.rows;
+    // Speaker 2 speaks in turns 1, 4, 7, ...
+    QList<qsizetype> speakerTwoTurns;
+    for (qsizetype turn = 1; turn < 30; turn += 3)
+        speakerTwoTurns.append(turn);
+    Person ada;
+    ada.id = QUuid::createUuid();
+    ada.name = QStringLiteral("Ada Park");
+
+    const struct {
+        const char *change;
+        std::function<void(TranscriptEditorRowsSource &)> make;
+        QList<qsizetype> changedRows;
+        bool textsMoved;
+    } changes[] = {
+        {"another turn selected", [](TranscriptEditorRowsSource &now) { now.selectedBlockIDs = {4}; }, {3, 4}, false},
+        {"the bookmark removed", [](TranscriptEditorRowsSource &now) { now.bookmarks = {}; }, {6}, false},
+        {"a bookmark added at 1:00",
+         [&](TranscriptEditorRowsSource &now) {
+             now.bookmarks.append({.id = QUuid::createUuid(), .timeSeconds = 60, .label = QString(), .note = QString(),
+                                   .createdAt = QDateTime()});
+         },
+         {12},
+         false},
+        {"a speaker renamed in every heading",
+         [&](TranscriptEditorRowsSource &now) {
+             TranscriptSessionController::renameSpeaker(*now.shown.transcript, QStringLiteral("Speaker 2"),
+                                                        QStringLiteral("Ada"));
+             now.shown.bodyBlocks = ParsedTranscriptBody(now.shown.transcript->body).blocks();
+         },
+         speakerTwoTurns,
+         true},
+        {"a speaker's colour", [](TranscriptEditorRowsSource &now) {
+             now.shown.transcript->speakerPaletteSlots[QStringLiteral("Speaker 2")] = 7;
+         },
+         speakerTwoTurns,
+         false},
+        {"a person linked to a speaker",
+         [&](TranscriptEditorRowsSource &now) {
+             now.shown.transcript->speakerPersonIDs[QStringLiteral("Speaker 2")] = ada.id;
+             now.shown.linkedPeople[ada.id] = PersonReferenceResolution::resolved(ada);
+         },
+         speakerTwoTurns,
+         false},
+    };
+    for (const auto &[change, make, changedRows, textsMoved] : changes) {
+        SCOPED_TRACE(change);
+        TranscriptEditorRowsSource now = before;
+        make(now);
+        const std::optional<TranscriptRowChanges> changed = TranscriptEditorRows::changedRows(rows, before, now);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(changed->textsMoved, textsMoved);
+        QList<TranscriptBlockRowContent> incremental = rows;
+        QList<qsizetype> changedAt;
+        for (const PlacedTranscriptRow &row : changed->rows) {
+            changedAt.append(row.index);
+            incremental[row.index] = row.content;
+        }
+        EXPECT_EQ(changedAt, changedRows);
+        EXPECT_EQ(incremental, TranscriptEditorRows::workedOut(now).rows.rows);
+        // A moved text is taken from the body written anew, so that the one the rows came from can go.
+        for (const PlacedTranscriptRow &row : changed->rows)
+            EXPECT_TRUE(row.content.block.text.sharesMemoryWith(now.shown.bodyBlocks.at(row.index).text));
+    }
+
+    TranscriptEditorRowsSource typed = before;
+    ParsedTranscriptBody typedInto(transcript.body);
+    typedInto.setBlockText(5, QStringLiteral("Typed"));
+    typed.shown.bodyBlocks = typedInto.blocks();
+    EXPECT_FALSE(TranscriptEditorRows::changedRows(rows, before, typed));
+    TranscriptEditorRowsSource longer = before;
+    longer.shown.bodyBlocks = ParsedTranscriptBody(turnsBody(31)).blocks();
+    EXPECT_FALSE(TranscriptEditorRows::changedRows(rows, before, longer));
+    TranscriptEditorRowsSource another = before;
+    another.shown.transcript->createdAt = QDateTime::currentDateTimeUtc();
+    EXPECT_FALSE(TranscriptEditorRows::changedRows(rows, before, another));
 }
 
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)
@@ -1283,6 +1375,60 @@ TEST_F(ManyHoursTranscriptEditorTest, RowsOfAnEarlierTranscriptNeverReplaceTheLa
     settle();
     EXPECT_EQ(editor->blockList()->rows().size(), 3);
     EXPECT_EQ(paintedOf(2)->text(), QStringLiteral("Turn 2 says a few words about the plan."));
+}
+
+// A selection, a bookmark or a speaker's name shows at once in the rows it changes, and every other row stays as
+// it was, built rows the same widgets with the same content. A rename writes a new body: the rows read their texts
+// from it, so that the one they came from can go.
+TEST_F(ManyHoursTranscriptEditorTest, AChangeThatKeepsTheTurnsShowsInItsRowsAndLeavesTheOthers)
+{
+    open();
+    TranscriptBlockList &list = *editor->blockList();
+    ASSERT_TRUE(rowsSettle(list, turnCount));
+    settle();
+    ASSERT_NE(row(2), nullptr);
+    HeldWorkers workers;
+    const auto expectOthersKept = [&](const QList<TranscriptBlockRowContent> &before,
+                                      const QList<TranscriptBlockRow *> &built, const QSet<qsizetype> &changed) {
+        for (const qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(1250), qsizetype(turnCount - 1)}) {
+            if (changed.contains(index))
+                continue;
+            EXPECT_EQ(list.rows().at(index), before.at(index)) << index;
+            if (index < built.size()) {
+                EXPECT_EQ(row(index), built.at(index)) << index;
+                EXPECT_EQ(row(index)->content(), before.at(index)) << index;
+            }
+        }
+    };
+    const auto builtInOrder = [&] {
+        return QList<TranscriptBlockRow *>{row(0), row(1), row(2)};
+    };
+
+    QList<TranscriptBlockRowContent> before = list.rows();
+    QList<TranscriptBlockRow *> built = builtInOrder();
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(1);
+    ASSERT_TRUE(waitForQueuedEvents());
+    EXPECT_TRUE(row(1)->content().isSelected);
+    expectOthersKept(before, built, {1});
+
+    before = list.rows();
+    built = builtInOrder();
+    workspace.controllers->review().addReviewBookmark();
+    ASSERT_TRUE(waitForQueuedEvents());
+    ASSERT_EQ(row(0)->content().bookmarks.size(), 1);
+    expectOthersKept(before, built, {0});
+
+    // Speaker 2 speaks in turns 1, 4, ..., 1249, ..., 2497.
+    before = list.rows();
+    built = builtInOrder();
+    workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ada"));
+    ASSERT_TRUE(waitForQueuedEvents());
+    EXPECT_EQ(row(1)->content().block.speaker, QStringLiteral("Ada"));
+    EXPECT_EQ(list.rows().at(2497).block.speaker, QStringLiteral("Ada"));
+    EXPECT_EQ(list.rows().at(1250).block.speaker, QStringLiteral("Speaker 3"));
+    expectOthersKept(before, built, {1});
+    for (const qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(1250)})
+        EXPECT_FALSE(list.rows().at(index).block.text.sharesMemoryWith(before.at(index).block.text)) << index;
 }
 
 // Keys typed right after a change to the transcript shown are handed on with the row's text as changed, even

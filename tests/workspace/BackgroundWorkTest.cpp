@@ -51,6 +51,18 @@ TEST(BackgroundWork, ATakenResultIsTheCallersAloneAndAReleasedOneIsFreedOnAWorke
     EXPECT_NE(freedOn.load(), QCoreApplication::instance()->thread());
 }
 
+// Work that ended before its answer was awaited, as a quick worker's does on a busy machine, answers from the event
+// loop all the same: whoever started it still sees it running when the call that started it returns.
+TEST(BackgroundWork, AResultTakenFromTheEventLoopWaitsForTheLoopEvenWhenTheWorkEndedFirst)
+{
+    QFuture<Result<int>> ended = runInBackground(BackgroundPriority::utility, [] { return 7; });
+    ended.waitForFinished();
+    QCoro::Task<Result<int>> taking = takeResultFromEventLoop(ended);
+    EXPECT_FALSE(taking.isReady()) << "answered inside the call that awaited it";
+    EXPECT_EQ(QCoro::waitFor(taking), Result<int>(7));
+    EXPECT_EQ(ended.resultCount(), 0) << "the future still holds the result";
+}
+
 // A result comes back to its context on the context's thread; a context that went while the work ran gets
 // nothing, and nothing touches it (the crash a window closed during a lookup used to end in).
 TEST(BackgroundWork, AResultReachesItsContextOnlyWhileTheContextLives)

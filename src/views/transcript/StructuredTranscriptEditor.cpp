@@ -115,6 +115,16 @@ void StructuredTranscriptEditor::refresh()
             revealPendingBookmark();
             return;
         }
+        // A selection, a bookmark or a speaker's name changes a few rows of the many a long meeting has.
+        if (const std::optional<TranscriptRowChanges> changed =
+                TranscriptEditorRows::changedRows(m_list->rows(), m_rowsSource, source)) {
+            if (changed->textsMoved)
+                m_list->takeTextsFrom(source.shown.bodyBlocks);
+            m_list->replaceRows(changed->rows);
+            releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
+            revealPendingBookmark();
+            return;
+        }
     }
     if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscript) {
         TranscriptEditorRows rows = TranscriptEditorRows::workedOut(source);
@@ -147,9 +157,7 @@ void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::option
 {
     // The list keeps the rows alone: typing changes them in place, which a second holder would make a copy of
     // every row.
-    m_list->setRows(std::exchange(rows.rows, {}));
-    // The rows of a meeting of many hours take longer to free than a frame lasts.
-    releaseInBackground(std::exchange(m_rows, std::move(rows)));
+    m_list->setRows(std::move(rows.rows));
     releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
     m_rowsTranscript = std::move(key);
     revealPendingBookmark();
@@ -170,6 +178,6 @@ void StructuredTranscriptEditor::revealBookmark(const QUuid &bookmarkID)
     if (bookmark == m_bookmarks.end())
         return;
     if (const std::optional<qsizetype> blockID =
-            TranscriptBookmarkPlacement::nearestBlockID(bookmark->timeSeconds, m_rows.blocks))
+            TranscriptBookmarkPlacement::nearestBlockID(bookmark->timeSeconds, m_rowsSource.shown.bodyBlocks))
         m_list->scrollToRow(*blockID);
 }

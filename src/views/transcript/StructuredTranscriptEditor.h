@@ -44,11 +44,12 @@ private:
     // The transcript or its selection changed: rows still being worked out are dropped when they come.
     void markRowsStale();
     // Takes the view model's blocks (only after they changed), bookmarks and selection, and works out the rows
-    // from them: at once for a meeting of a few hours or a change to the transcript the rows show, else on a
-    // worker while the window goes on answering.
+    // from them: only the rows that show something else when the turns stay (typing, a selection, a bookmark, a
+    // speaker's name), at once for a meeting of a few hours or another change to the transcript the rows show,
+    // else on a worker while the window goes on answering.
     void refresh();
-    // Hands the worked-out rows of the transcript (none: the list left empty) to the list, and keeps their blocks
-    // with what they were worked out from for the next change; then scrolls to a chosen bookmark's turn.
+    // Hands the worked-out rows of the transcript (none: the list left empty) to the list, and keeps what they
+    // were worked out from for the next change; then scrolls to a chosen bookmark's turn.
     void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key,
                   TranscriptEditorRowsSource source);
     void revealBookmark(const QUuid &bookmarkID);
@@ -67,8 +68,8 @@ private:
     // The view model's blocks as last taken.
     ShownTranscriptBlocks m_shownBlocks;
     QList<ReviewBookmark> m_bookmarks;
-    // The blocks of the rows shown (the rows themselves are the list's) and what they were worked out from.
-    TranscriptEditorRows m_rows;
+    // What the rows shown (they are the list's) were worked out from; its blocks hold the turns' times, by which a
+    // bookmark finds its turn.
     TranscriptEditorRowsSource m_rowsSource;
     // Counts the changes: rows worked out on a worker are shown only when nothing changed since.
     quint64 m_rowsGeneration = 0;

@@ -123,6 +123,13 @@ void TranscriptBlockList::replaceRows(const QList<PlacedTranscriptRow> &changed)
     layoutRows(anchor);
 }
 
+void TranscriptBlockList::takeTextsFrom(const QList<TranscriptBlock> &blocks)
+{
+    Q_ASSERT(blocks.size() == m_rows.size());
+    for (qsizetype index = 0; index < m_rows.size(); ++index)
+        m_rows[index].block.text = blocks.at(index).text;
+}
+
 void TranscriptBlockList::recomputeTops()
 {
     if (!m_topsDirty)

@@ -42,6 +42,9 @@ public:
     // Only the rows at the positions given change, to their new contents: what typing does, where setting every
     // row of a meeting of many hours again would compare them all at each key.
     void replaceRows(const QList<PlacedTranscriptRow> &changed);
+    // The rows' turns take their texts, the same characters, from another reading of the body: the reading they
+    // came from is let go. Nothing on screen changes.
+    void takeTextsFrom(const QList<TranscriptBlock> &blocks);
     const QList<TranscriptBlockRowContent> &rows() const { return m_rows; }
 
     // The built row at the position, when it is on screen or being edited.

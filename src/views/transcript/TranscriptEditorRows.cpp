@@ -2,9 +2,14 @@
 
 #include "models/TranscriptBookmarkPlacement.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+
 TranscriptEditorRows TranscriptEditorRows::workedOut(const TranscriptEditorRowsSource &source)
 {
-    QList<TranscriptBlock> blocks = source.shown.blocks();
+    const QList<TranscriptBlock> blocks = source.shown.blocks();
     const QList<std::optional<int>> paletteSlots = source.shown.paletteSlots();
     // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
@@ -20,7 +25,7 @@ TranscriptEditorRows TranscriptEditorRows::workedOut(const TranscriptEditorRowsS
             .speakerPaletteSlot = paletteSlots.value(block.id),
         });
     }
-    return {.blocks = std::move(blocks), .rows = source.heightGuess.guessed(std::move(rows))};
+    return {.rows = source.heightGuess.guessed(std::move(rows))};
 }
 
 namespace {
@@ -66,4 +71,156 @@ TranscriptEditorRows::typedRows(const QList<TranscriptBlockRowContent> &shown, c
         typed.append(std::move(row));
     }
     return typed;
+}
+
+namespace {
+
+// Whether the two readings hold the same turns, each in its place with its heading and text; a speaker's label may
+// differ, as a rename writes it into every heading of the speaker. Whether any text is the same in other memory
+// goes to `textsMoved`.
+bool holdSameTurns(const QList<TranscriptBlock> &was, const QList<TranscriptBlock> &is, bool &textsMoved)
+{
+    textsMoved = false;
+    if (was.size() != is.size())
+        return false;
+    // A change that leaves the body as it was keeps its reading.
+    if (was.constData() == is.constData())
+        return true;
+    for (qsizetype index = 0; index < is.size(); ++index) {
+        const TranscriptBlock &old = was.at(index);
+        const TranscriptBlock &block = is.at(index);
+        if (old.id != block.id || old.headingStyle != block.headingStyle)
+            return false;
+        if (old.text.sharesMemoryWith(block.text))
+            continue;
+        if (old.text != block.text)
+            return false;
+        textsMoved = true;
+    }
+    return true;
+}
+
+// Whether anything that decides how a speaker shows differs: its name, the person linked to it, that person's
+// name, its colour.
+bool speakersShowAlike(const ShownTranscriptBlocks &before, const ShownTranscriptBlocks &now)
+{
+    return before.transcript->speakerNames == now.transcript->speakerNames
+        && before.transcript->speakerPersonIDs == now.transcript->speakerPersonIDs
+        && before.transcript->speakerPaletteSlots == now.transcript->speakerPaletteSlots
+        && before.linkedPeople == now.linkedPeople;
+}
+
+// How a speaker label of the body shows in a row.
+struct ShownSpeaker {
+    QString name;
+    int paletteSlot = 0;
+};
+
+// Works out each label once: a long body names a few speakers over and over.
+class ShownSpeakers {
+public:
+    explicit ShownSpeakers(const ShownTranscriptBlocks &shown)
+        : m_shown(shown)
+    {
+    }
+
+    const ShownSpeaker &of(const QString &label)
+    {
+        auto found = m_speakers.constFind(label);
+        if (found == m_speakers.constEnd()) {
+            TranscriptBlock block;
+            block.speaker = label;
+            const QList<TranscriptBlock> shown = m_shown.transcript->materializedBlocks({block}, m_shown.linkedPeople);
+            found = m_speakers.insert(label, {.name = *shown.first().speaker,
+                                              .paletteSlot = ShownTranscriptBlocks::speakerPaletteSlot(m_shown.transcript, label)});
+        }
+        return *found;
+    }
+
+private:
+    const ShownTranscriptBlocks &m_shown;
+    QHash<QString, ShownSpeaker> m_speakers;
+};
+
+} // namespace
+
+std::optional<TranscriptRowChanges>
+TranscriptEditorRows::changedRows(const QList<TranscriptBlockRowContent> &shown, const TranscriptEditorRowsSource &before,
+                                  const TranscriptEditorRowsSource &now)
+{
+    const std::optional<TranscriptDocument> &was = before.shown.transcript;
+    const std::optional<TranscriptDocument> &is = now.shown.transcript;
+    const QList<TranscriptBlock> &blocks = now.shown.bodyBlocks;
+    TranscriptRowChanges changes;
+    if (!was || !is || was->identity() != is->identity() || shown.size() != blocks.size()
+        || !holdSameTurns(before.shown.bodyBlocks, blocks, changes.textsMoved))
+        return std::nullopt;
+
+    // Bookmarks sit by the turns' times, which stay: they are placed again only when they changed, which reads
+    // every turn's time.
+    const bool bookmarksChanged = before.bookmarks != now.bookmarks;
+    const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
+        !bookmarksChanged || now.bookmarks.isEmpty()
+        ? QMap<qsizetype, QList<ReviewBookmark>>()
+        : TranscriptBookmarkPlacement::bookmarksByBlock(now.bookmarks, blocks);
+
+    // The rows that may show something else, each worked out below from `now` alone and kept when it does.
+    QList<qsizetype> candidates;
+    const bool bodyReadAgain = before.shown.bodyBlocks.constData() != blocks.constData();
+    const bool speakersChanged = bodyReadAgain || !speakersShowAlike(before.shown, now.shown);
+    if (speakersChanged) {
+        candidates.resize(blocks.size());
+        std::iota(candidates.begin(), candidates.end(), 0);
+    } else {
+        const auto addRowOfBlock = [&](qsizetype blockID) {
+            // A block's id is its place among the body's blocks.
+            if (blockID >= 0 && blockID < blocks.size() && blocks.at(blockID).id == blockID)
+                candidates.append(blockID);
+        };
+        if (before.selectedBlockIDs != now.selectedBlockIDs) {
+            for (const int blockID : before.selectedBlockIDs)
+                addRowOfBlock(blockID);
+            for (const int blockID : now.selectedBlockIDs)
+                addRowOfBlock(blockID);
+        }
+        if (bookmarksChanged) {
+            // The rows showing bookmarks, found without reading any turn's time again, and those that will.
+            for (qsizetype index = 0; index < shown.size(); ++index) {
+                if (!shown.at(index).bookmarks.isEmpty())
+                    candidates.append(index);
+            }
+            for (auto placed = bookmarksByBlock.cbegin(); placed != bookmarksByBlock.cend(); ++placed)
+                addRowOfBlock(placed.key());
+        }
+        std::ranges::sort(candidates);
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    }
+
+    ShownSpeakers speakers(now.shown);
+    const QList<ReviewBookmark> noBookmarks;
+    for (const qsizetype index : std::as_const(candidates)) {
+        const TranscriptBlock &block = blocks.at(index);
+        const TranscriptBlockRowContent &row = shown.at(index);
+        const bool isSelected = now.selectedBlockIDs.contains(static_cast<int>(block.id));
+        const auto placed = bookmarksByBlock.constFind(block.id);
+        const QList<ReviewBookmark> &bookmarks =
+            !bookmarksChanged ? row.bookmarks : placed != bookmarksByBlock.cend() ? *placed : noBookmarks;
+        const ShownSpeaker *speaker = speakersChanged && block.speaker ? &speakers.of(*block.speaker) : nullptr;
+        const bool speakerShown = !speakersChanged
+            || (speaker ? row.block.speaker == speaker->name && row.speakerPaletteSlot == speaker->paletteSlot
+                        : !row.block.speaker && !row.speakerPaletteSlot);
+        // Most rows of a long meeting show what they showed: they are compared, not copied.
+        if (isSelected == row.isSelected && bookmarks == row.bookmarks && speakerShown)
+            continue;
+        TranscriptBlockRowContent content = row;
+        content.block.text = block.text;
+        content.isSelected = isSelected;
+        content.bookmarks = bookmarks;
+        if (speakersChanged) {
+            content.block.speaker = speaker ? std::optional(speaker->name) : std::nullopt;
+            content.speakerPaletteSlot = speaker ? std::optional(speaker->paletteSlot) : std::nullopt;
+        }
+        changes.rows.append({.index = index, .content = std::move(content)});
+    }
+    return changes;
 }

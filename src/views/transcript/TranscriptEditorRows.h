@@ -18,13 +18,19 @@ struct TranscriptEditorRowsSource {
     TranscriptRowHeightGuess heightGuess;
 };
 
+// How the rows shown change when the transcript keeps its turns as they were.
+struct TranscriptRowChanges {
+    // The rows that show something else, made again.
+    QList<PlacedTranscriptRow> rows;
+    // The turns' texts are the same but read from a body written anew (a speaker renamed in every heading): every
+    // row takes its text from that reading, or the rows would keep the body they came from alive beside it.
+    bool textsMoved = false;
+};
+
 // The editor's rows worked out: each turn with its speaker as shown, its colour, its bookmarks, whether it is
 // selected and a guess of its height. That reads every turn, which for a meeting of many hours takes longer
 // than a frame lasts, so it runs on any thread.
 struct TranscriptEditorRows {
-    // The blocks the rows show, for finding a bookmark's turn by the time in its heading, which typing changes
-    // in none.
-    QList<TranscriptBlock> blocks;
     GuessedTranscriptRows rows;
 
     static TranscriptEditorRows workedOut(const TranscriptEditorRowsSource &source);
@@ -35,4 +41,11 @@ struct TranscriptEditorRows {
     static std::optional<QList<PlacedTranscriptRow>> typedRows(const QList<TranscriptBlockRowContent> &shown,
                                                                const TranscriptEditorRowsSource &before,
                                                                const TranscriptEditorRowsSource &now);
+    // The same when the two hold the same turns, each in its place with its heading and text, and differ in what
+    // shows around them: a selection, a bookmark, a speaker's name, person or colour. Only the rows whose
+    // selection, bookmarks, speaker or colour show something else are made again. None when a turn came, went or
+    // changed otherwise.
+    static std::optional<TranscriptRowChanges> changedRows(const QList<TranscriptBlockRowContent> &shown,
+                                                           const TranscriptEditorRowsSource &before,
+                                                           const TranscriptEditorRowsSource &now);
 };
