@@ -1,11 +1,9 @@
 #pragma once
 
 #include "models/Error.h"
-#include "models/TranscriptDocument.h"
-#include "platform/FileContents.h"
+#include "platform/ContentProducer.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +11,9 @@
 #include <optional>
 
 class FolderNameCache;
+class QJsonObject;
 class PersonStore;
+class TranscriptDocument;
 class TranscriptSearchIndex;
 
 // The archive folder and what every part of its store shares: one search index, one people store and one cache
