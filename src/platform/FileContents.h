@@ -1,13 +1,12 @@
 #pragma once
 
 #include "models/Error.h"
+#include "platform/ContentProducer.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
 #include <limits>
 
 struct stat;
@@ -57,11 +56,6 @@ enum class FileUse { stored, handedOn };
 // full disk, say) the file is left exactly as it was and the error gives the file system's reason.
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use = FileUse::stored);
 
-// Hands a piece of a file's content on to be written; a failure of the write comes back.
-using ContentWriter = std::function<VoidResult(QByteArrayView piece)>;
-// Makes a file's content piece by piece, handing each to the writer it is given, so that content larger than
-// memory should hold is never held whole; an error it returns ends the write.
-using ContentProducer = std::function<VoidResult(const ContentWriter &write)>;
 // The same write, with the content made while it is written: the file is replaced only once every piece is on
 // disk, and left as it was when the producer or the write fails.
 VoidResult writeFileAtomically(const QString &path, const ContentProducer &produce, FileUse use = FileUse::stored);

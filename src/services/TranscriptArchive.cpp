@@ -1,5 +1,7 @@
 #include "services/TranscriptArchive.h"
 
+#include "models/TranscriptDocument.h"
+#include "models/WrittenTranscriptBody.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "models/Error.h"
-#include "models/TranscriptDocument.h"
-#include "models/WrittenTranscriptBody.h"
-#include "platform/FileContents.h"
+#include "platform/ContentProducer.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +11,11 @@
 #include <optional>
 
 class FolderNameCache;
+class QJsonObject;
 class PersonStore;
+class TranscriptDocument;
 class TranscriptSearchIndex;
+class WrittenTranscriptBody;
 
 // The archive folder and what every part of its store shares: one search index, one people store and one cache
 // of its folders' listings, each of which guards itself. A small value: every copy shares them, so a part of

@@ -4,6 +4,7 @@
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
 #include "models/WrittenTranscriptBody.h"
+#include "services/OpenedTranscriptSize.h"
 #include "services/TranscriptArchive.h"
 
 #include <QList>
@@ -39,10 +40,6 @@ public:
     // A file larger than `largestSize` is refused unread, with a message that says so.
     Result<std::optional<ReadTranscript>> read(const MeetingRecording &recording,
                                                qint64 largestSize = std::numeric_limits<qint64>::max()) const;
-    // Held in memory as its text, its turns and the editor's rows, a transcript takes several times its file;
-    // a file larger than this is a meeting of many days, and opening it is refused with a message rather than
-    // read.
-    static constexpr qint64 largestOpenedTranscriptSize = qint64(64) * 1024 * 1024;
     // The refusal `read` gives when the recording's transcript file is larger than `largestSize`, found with a
     // look at its size alone: a reader that must first wait for writes of the file refuses so at once. None
     // when the file fits, when there is none, or when it cannot be looked at (its read then says why).
@@ -79,7 +76,7 @@ public:
     // leaves it for someone to mend, as it is often a long edited transcript cut short by a crash. Where it went;
     // none when the recording has no transcript file or it opens.
     Result<std::optional<QString>> setAsideUnopenableTranscript(
-        const MeetingRecording &recording, qint64 largestSize = largestOpenedTranscriptSize) const;
+        const MeetingRecording &recording, qint64 largestSize = largestOpenedTranscriptFileSize) const;
     // Writes the document as the recording's transcript only when the recording has none, also against a
     // save running at the same moment; otherwise fails with
     // `ExistingTranscriptImportError::authoritativeTranscriptExists`. Returns the current file.

@@ -4,6 +4,7 @@
 #include "models/TextLines.h"
 #include "models/TranscriptBlockStream.h"
 #include "models/TranscriptBookmarkPlacement.h"
+#include "models/TranscriptDocument.h"
 #include "models/UuidText.h"
 #include "services/MarkdownEscaping.h"
 

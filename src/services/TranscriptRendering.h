@@ -1,10 +1,12 @@
 #pragma once
 
-#include "models/TranscriptDocument.h"
-#include "platform/FileContents.h"
+#include "models/Error.h"
+#include "platform/ContentProducer.h"
 
 #include <QByteArray>
 #include <QString>
+
+class TranscriptDocument;
 
 // A document rendered for reading outside Quorvane. Each takes the document as the exporter prepared it, its
 // linked speakers already written with their people's names, so that no part of a rendering prepares it a

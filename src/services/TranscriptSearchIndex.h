@@ -4,7 +4,7 @@
 #include "models/JsonSpan.h"
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptSummary.h"
-#include "platform/FileContents.h"
+#include "platform/ContentProducer.h"
 #include "services/SearchIndexProgress.h"
 #include "services/SearchGrams.h"
 #include "services/TranscriptGramIndex.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/TranscriptSearchResult.h"
-#include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"

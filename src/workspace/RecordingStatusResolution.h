@@ -3,7 +3,6 @@
 #include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
-#include "services/TranscriptStore.h"
 #include "workspace/PreparedRecordingStatuses.h"
 
 #include <QList>
@@ -11,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+
+class TranscriptStore;
 
 // The recording list's status work that reads or writes the archive, done on worker threads: none of it touches
 // the recordings controller, which hands it what it needs and shows what comes back.

@@ -2,6 +2,7 @@
 
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/ExistingTranscriptImporter.h"
+#include "services/OpenedTranscriptSize.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingInboxScanner.h"
 #include "services/RecordingNotificationServing.h"
@@ -54,5 +55,5 @@ struct WorkspaceCollaborators {
     std::chrono::milliseconds unsavedWriteRetryInterval = std::chrono::seconds(3);
     // The largest transcript file opened, from a recording or a search hit; tests open small ones over a smaller
     // bound.
-    qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
+    qint64 largestOpenedTranscriptSize = largestOpenedTranscriptFileSize;
 };

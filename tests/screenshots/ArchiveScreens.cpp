@@ -2,6 +2,7 @@
 // and the person filter opened over it.
 
 #include "ScreenRegistry.h"
+#include "services/TranscriptFileStore.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/ArchiveHealthController.h"

@@ -5,6 +5,7 @@
 #include "platform/ApplicationSettingsFile.h"
 #include "services/ArchiveHealthInspector.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/OpenedTranscriptSize.h"
 #include "services/PersonStore.h"
 #include "services/RecordingIndexStore.h"
 #include "services/TranscriptFileStore.h"
@@ -144,7 +145,7 @@ TEST_F(SpecialFilesInTheArchive, ARecordingsTranscriptThatIsNoFileIsReportedAndL
 
         QElapsedTimer opening;
         opening.start();
-        const auto read = store.transcripts().read(recording, TranscriptFileStore::largestOpenedTranscriptSize);
+        const auto read = store.transcripts().read(recording, largestOpenedTranscriptFileSize);
         const auto loaded = store.transcripts().load(recording);
         EXPECT_LT(opening.elapsed(), 1000);
         EXPECT_EQ(entryType(path), type);

@@ -1,10 +1,10 @@
 #include "FakeSavedTranscriptOpener.h"
 
-#include "services/TranscriptFileStore.h"
+#include "services/OpenedTranscriptSize.h"
 
 qint64 FakeSavedTranscriptOpener::largestOpenedTranscriptSize() const
 {
-    return TranscriptFileStore::largestOpenedTranscriptSize;
+    return largestOpenedTranscriptFileSize;
 }
 
 QCoro::Task<std::optional<TranscriptDocument>>

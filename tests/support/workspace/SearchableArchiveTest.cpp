@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
+#include "services/TranscriptFileStore.h"
 
 TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, QList<SourceArtifact> artifacts)
 {
