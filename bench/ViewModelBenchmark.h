@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 // As in the tests: nothing a benchmark does may reach the user's own settings or data.
@@ -38,7 +39,8 @@ inline void useHomeBelow(const QString &scratch)
 }
 
 // How late a 10 ms timer fires at most: the longest stretch the main thread spent without returning to its
-// event loop, less the timer's own interval.
+// event loop, less the timer's own interval. Also how much of that stretch the thread itself ran: a stretch it
+// mostly did not run was spent waiting, for a lock, another thread or a processor.
 class MainThreadLateness {
 public:
     static constexpr int tickMilliseconds = 10;
@@ -48,23 +50,39 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(tickMilliseconds);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, static_cast<double>(m_sinceTick.nsecsElapsed()) / 1e6 - tickMilliseconds);
+            const double late = lateSinceTick();
+            if (late > m_longest) {
+                m_longest = late;
+                m_longestRan = ranSinceTick();
+            }
             m_sinceTick.restart();
+            m_threadTimeAtTick = threadMilliseconds();
         });
         m_sinceTick.start();
+        m_threadTimeAtTick = threadMilliseconds();
         m_timer.start();
     }
 
     // Includes the stretch since the last tick, so a block at the very end counts too.
-    double longestMilliseconds() const
-    {
-        return std::max(m_longest, static_cast<double>(m_sinceTick.nsecsElapsed()) / 1e6 - tickMilliseconds);
-    }
+    double longestMilliseconds() const { return std::max(m_longest, lateSinceTick()); }
+    // The thread's own processor time in the stretch that held the longest lateness, the timer's interval included.
+    double longestRanMilliseconds() const { return lateSinceTick() > m_longest ? ranSinceTick() : m_longestRan; }
 
 private:
+    static double threadMilliseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+    double lateSinceTick() const { return static_cast<double>(m_sinceTick.nsecsElapsed()) / 1e6 - tickMilliseconds; }
+    double ranSinceTick() const { return threadMilliseconds() - m_threadTimeAtTick; }
+
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
+    double m_threadTimeAtTick = 0;
     double m_longest = 0;
+    double m_longestRan = 0;
 };
 
 // One timing of the view model's work, and the longest main-thread block meanwhile.

@@ -1,29 +1,45 @@
 // The window's thread over an archive of 10,000 saved transcripts, as the archive screens spend it: the longest
 // block of the thread while the health screen, shown before its inspection, fills with the 10,000 records and
-// paints them; while the health screen is built and painted over an inspection already finished; and while the
+// paints them; while the health screen is built and painted over an inspection already finished; while the
 // search screen lists the hits of a word that every transcript says, from the query until every hit is listed
-// and painted. Each is printed against its goal; the program fails when any is missed. The transcripts are
-// short: what is measured is the screens' work per record and per hit, not reading the files.
+// and painted; and in the window listing 10,000 meetings, from a click on one of them until its saved transcript
+// is painted, the first open since the start. Each is printed against its goal, with how much of that block the
+// thread itself ran and how long a thread of the process that only sleeps was held up meanwhile; the program fails
+// when any goal is missed. The transcripts are short: what is measured is the screens' work per record and per hit, not reading the
+// files.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
 
 #include "ArchiveControllers.h"
+#include "BackgroundWorkWaiting.h"
 #include "BenchmarkRatio.h"
 #include "EventLoopWaiting.h"
+#include "GeneratedMeetings.h"
 #include "GeneratedTranscripts.h"
+#include "IdleThreadStalls.h"
 #include "TranscriptBuilders.h"
 #include "ViewModelBenchmark.h"
 #include "WidgetBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "services/RecordingSourceStore.h"
 #include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -54,6 +70,32 @@ bool writeArchive(const QString &archive, int count)
     }
     return true;
 }
+
+// The longest block of the window's thread in one case, how much the thread itself ran in the stretch that held it,
+// and the longest a thread of the process that only sleeps overslept meanwhile: a block the window's thread hardly
+// ran, while the sleeping thread overslept as long, is the machine's and not the window's work.
+struct Block {
+    double milliseconds = 0;
+    double ranMilliseconds = 0;
+    double idleStallMilliseconds = 0;
+
+    bool met() const { return milliseconds <= blockGoalMilliseconds; }
+};
+
+// Watches from its making on.
+class BlockWatch {
+public:
+    Block block() const
+    {
+        return {.milliseconds = m_lateness.longestMilliseconds(),
+                .ranMilliseconds = m_lateness.longestRanMilliseconds(),
+                .idleStallMilliseconds = m_idle.longestMilliseconds()};
+    }
+
+private:
+    IdleThreadStalls m_idle;
+    MainThreadLateness m_lateness;
+};
 
 // Handles the window's events until `done`, then lets the paint it asked for happen.
 template <typename Done>
@@ -87,10 +129,10 @@ std::unique_ptr<QWidget> paintedWindow()
 }
 
 // The screen shown first, its inspection run as showing it asks, the records arriving into it.
-std::optional<double> healthFilledBlock(ArchiveControllers &controllers, int count)
+std::optional<Block> healthFilledBlock(ArchiveControllers &controllers, int count)
 {
     const std::unique_ptr<QWidget> window = paintedWindow();
-    MainThreadLateness lateness;
+    const BlockWatch watch;
     const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, *window);
     if (!controllers.archiveHealth().isRefreshing())
         controllers.archiveHealth().refreshInBackground();
@@ -98,24 +140,24 @@ std::optional<double> healthFilledBlock(ArchiveControllers &controllers, int cou
         return !controllers.archiveHealth().isRefreshing() && screen->recordList()->recordModel()->rowCount() == count;
     });
     window->repaint();
-    const double longest = lateness.longestMilliseconds();
-    return filled ? std::optional(longest) : std::nullopt;
+    const Block block = watch.block();
+    return filled ? std::optional(block) : std::nullopt;
 }
 
 // The screen built over an inspection already finished, as navigating back to it does.
-std::optional<double> healthShownBlock(ArchiveControllers &controllers, int count)
+std::optional<Block> healthShownBlock(ArchiveControllers &controllers, int count)
 {
     const std::unique_ptr<QWidget> window = paintedWindow();
-    MainThreadLateness lateness;
+    const BlockWatch watch;
     const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, *window);
     const bool shown = settle([&] { return screen->recordList()->recordModel()->rowCount() == count; });
     window->repaint();
-    const double longest = lateness.longestMilliseconds();
-    return shown ? std::optional(longest) : std::nullopt;
+    const Block block = watch.block();
+    return shown ? std::optional(block) : std::nullopt;
 }
 
 // From the query to every hit listed and painted; with the count of hits listed.
-std::optional<std::pair<double, qsizetype>> searchListedBlock(ArchiveControllers &controllers, int count)
+std::optional<std::pair<Block, qsizetype>> searchListedBlock(ArchiveControllers &controllers, int count)
 {
     ArchiveSearchController &search = controllers.archiveSearch();
     TranscriptArchiveSearchView screen(search, controllers.peopleCatalog(), true);
@@ -125,20 +167,65 @@ std::optional<std::pair<double, qsizetype>> searchListedBlock(ArchiveControllers
     if (!list)
         return std::nullopt;
     QCoreApplication::processEvents();
-    MainThreadLateness lateness;
+    const BlockWatch watch;
     search.updateArchiveSearchQuery(commonWords);
     const qsizetype expected = 2 * qsizetype(count);
     const bool listed = settle([&] { return !search.isSearching() && list->model()->rowCount() == expected; });
     screen.repaint();
-    const double longest = lateness.longestMilliseconds();
+    const Block block = watch.block();
     if (!listed)
         return std::nullopt;
-    return std::pair(longest, qsizetype(list->model()->rowCount()));
+    return std::pair(block, qsizetype(list->model()->rowCount()));
 }
 
-const char *verdict(bool met)
+// The window started over `count` meetings of the remembered library, as the application starts it: the meetings
+// listed and the archive counted, with one meeting's transcript saved meanwhile. Then from a click on that meeting
+// until its transcript is painted in the window; none when it never was.
+std::optional<Block> firstOpenBlock(WorkspaceFixture &fixture, const QString &library, int count)
 {
-    return met ? "met" : "MISSED";
+    if (!RecordingSourceStore(fixture.whisper.settings).add(library))
+        return std::nullopt;
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    MainWindow window(*viewModel);
+    window.resize(1280, 800);
+    window.show();
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    if (!settle([&] { return viewModel->recordings().recordingChoices().size() == count; }))
+        return std::nullopt;
+    const MeetingRecording recording = viewModel->recordings().recordingChoices().at(count / 2);
+    TranscriptDocument transcript = generatedTranscript(count, transcriptBodyLength);
+    transcript.recordingFolderPath = recording.folderPath;
+    transcript.title = recording.folderName;
+    if (!viewModel->store().transcripts().save(transcript))
+        return std::nullopt;
+    // The click comes once the start's work is over, as a person's does.
+    if (!waitForBackgroundWork(0, 600000))
+        return std::nullopt;
+
+    const BlockWatch watch;
+    bool shown = false;
+    viewModel->recordingOpening().selectRecording(recording, [&shown] { shown = true; });
+    const bool painted = settle([&] {
+        const auto *editor = window.findChild<StructuredTranscriptEditor *>();
+        return shown && editor && editor->isVisible() && editor->blockList()->builtRow(0);
+    });
+    window.repaint();
+    const Block block = watch.block();
+    const std::optional<TranscriptDocument> &opened = viewModel->shownTranscript().transcript();
+    if (!painted || !opened || opened->title != recording.folderName)
+        return std::nullopt;
+    return block;
+}
+
+void printBlock(const QString &what, const Block &block)
+{
+    std::printf("%s: longest block of the window's thread %.1f ms (it ran %.1f ms of the %.1f ms between two of its "
+                "timer's ticks); a thread that only sleeps overslept by up to %.1f ms meanwhile (goal: %s, %s)\n",
+                qPrintable(what), block.milliseconds, block.ranMilliseconds,
+                block.milliseconds + MainThreadLateness::tickMilliseconds, block.idleStallMilliseconds, goal,
+                block.met() ? "met" : "MISSED");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -154,32 +241,37 @@ int main(int argc, char *argv[])
     WorkspaceFixture fixture;
     if (!writeArchive(fixture.archive, count))
         return reportFailure("window_blocks", "could not write the archive", goal);
+    QTemporaryDir scratch;
+    const std::optional<QString> library = scratch.isValid() ? generateMeetingLibrary(scratch.path(), count) : std::nullopt;
+    if (!library)
+        return reportFailure("window_blocks", "could not write the meetings", goal);
     std::unique_ptr<ArchiveControllers> controllers = fixture.makeArchiveControllers();
 
-    const std::optional<double> filled = healthFilledBlock(*controllers, count);
-    const std::optional<double> shown = filled ? healthShownBlock(*controllers, count) : std::nullopt;
+    const std::optional<Block> filled = healthFilledBlock(*controllers, count);
+    const std::optional<Block> shown = filled ? healthShownBlock(*controllers, count) : std::nullopt;
     if (!filled || !shown)
         return reportFailure("window_blocks", "the health screen did not list every transcript record", goal);
-    const bool filledMet = *filled <= blockGoalMilliseconds;
-    const bool shownMet = *shown <= blockGoalMilliseconds;
-    std::printf("health screen filling with %d records as its inspection ends: longest block of the window's thread "
-                "%.1f ms (goal: %s, %s)\n",
-                count, *filled, goal, verdict(filledMet));
-    std::printf("health screen shown over %d records already inspected: longest block of the window's thread %.1f ms "
-                "(goal: %s, %s)\n",
-                count, *shown, goal, verdict(shownMet));
-    std::fflush(stdout);
+    printBlock(QStringLiteral("health screen filling with %1 records as its inspection ends").arg(count), *filled);
+    printBlock(QStringLiteral("health screen shown over %1 records already inspected").arg(count), *shown);
 
-    const std::optional<std::pair<double, qsizetype>> listed = searchListedBlock(*controllers, count);
+    const std::optional<std::pair<Block, qsizetype>> listed = searchListedBlock(*controllers, count);
     if (!listed)
         return reportFailure("window_blocks", "the search did not list a hit in every transcript", goal);
-    const bool listedMet = listed->first <= blockGoalMilliseconds;
-    std::printf("search listing %lld hits of a word in every transcript: longest block of the window's thread %.1f ms "
-                "(goal: %s, %s)\n",
-                static_cast<long long>(listed->second), listed->first, goal, verdict(listedMet));
+    printBlock(QStringLiteral("search listing %1 hits of a word in every transcript").arg(listed->second), listed->first);
 
-    const bool met = filledMet && shownMet && listedMet;
-    std::printf("window_blocks: health filled %.1f ms, health shown %.1f ms, hits listed %.1f ms (goal: %s each)%s\n",
-                *filled, *shown, listed->first, goal, met ? "" : ", MISSED");
+    // The window's start is the view model's own, over the same archive.
+    controllers.reset();
+    const std::optional<Block> opened = firstOpenBlock(fixture, *library, count);
+    if (!opened)
+        return reportFailure("window_blocks", "the clicked meeting's transcript was not painted", goal);
+    printBlock(QStringLiteral("first open of a meeting in the window listing %1 meetings, until its transcript is "
+                              "painted").arg(count),
+               *opened);
+
+    const bool met = filled->met() && shown->met() && listed->first.met() && opened->met();
+    std::printf("window_blocks: health filled %.1f ms, health shown %.1f ms, hits listed %.1f ms, first open %.1f ms "
+                "(goal: %s each)%s\n",
+                filled->milliseconds, shown->milliseconds, listed->first.milliseconds, opened->milliseconds, goal,
+                met ? "" : ", MISSED");
     return met ? 0 : 1;
 }

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 
-ListedPeople::ListedPeople(QList<Person> listing)
+ListedPeople::ListedPeople(BlockList<Person> listing)
     : m_listing(std::move(listing))
 {
 }
 
-ListedPeople::ListedPeople(std::initializer_list<Person> people)
-    : m_listing(people)
+ListedPeople::ListedPeople(const QList<Person> &listing)
+    : m_listing(listing)
 {
 }
 
-ListedPeople::ListedPeople(QList<Person> listing, QList<qsizetype> places)
+ListedPeople::ListedPeople(std::initializer_list<Person> people)
+    : m_listing(QList<Person>(people))
+{
+}
+
+ListedPeople::ListedPeople(BlockList<Person> listing, QList<qsizetype> places)
     : m_listing(std::move(listing))
     , m_places(std::move(places))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/BlockList.h"
 #include "models/Person.h"
 
 #include <QList>
@@ -53,17 +54,18 @@ public:
 
     ListedPeople() = default;
     // Every person of the listing, as a list of people holds them.
-    ListedPeople(QList<Person> listing);
+    ListedPeople(BlockList<Person> listing);
+    ListedPeople(const QList<Person> &listing);
     ListedPeople(std::initializer_list<Person> people);
     // The people at the places given, each within the listing.
-    ListedPeople(QList<Person> listing, QList<qsizetype> places);
+    ListedPeople(BlockList<Person> listing, QList<qsizetype> places);
 
     qsizetype size() const { return m_places ? m_places->size() : m_listing.size(); }
     bool isEmpty() const { return size() == 0; }
     const Person &at(qsizetype index) const { return m_listing.at(placeOf(index)); }
     // Where the person at the index is in the listing.
     qsizetype placeOf(qsizetype index) const { return m_places ? m_places->at(index) : index; }
-    const QList<Person> &listing() const { return m_listing; }
+    const BlockList<Person> &listing() const { return m_listing; }
     // The index of the first person of the id; -1 when none has it.
     qsizetype indexOf(const QUuid &id) const;
 
@@ -74,7 +76,7 @@ public:
     friend bool operator==(const ListedPeople &first, const ListedPeople &second);
 
 private:
-    QList<Person> m_listing;
+    BlockList<Person> m_listing;
     // None when the people are the whole listing.
     std::optional<QList<qsizetype>> m_places;
 };

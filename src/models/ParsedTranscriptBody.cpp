@@ -8,6 +8,25 @@ namespace {
 // What stands between two blocks in a written body.
 const QString blockSeparator = QStringLiteral("\n\n");
 
+// The room a body of this size is written into, with space for the keys that follow (a line's worth at the least),
+// so that the bodies they write fit in the same memory.
+qsizetype roomFor(qsizetype size)
+{
+    constexpr qsizetype aLine = 80;
+    return size + std::max(size / 64, aLine);
+}
+
+// Which spare bodies have room for a body of the size, and which spare blocks are as many as the turns.
+auto withRoomFor(qsizetype size)
+{
+    return [size](const QString &body) { return body.capacity() >= size; };
+}
+
+auto asMany(qsizetype count)
+{
+    return [count](const QList<TranscriptBlock> &blocks) { return blocks.size() == count; };
+}
+
 // What the serializer adds after all blocks: it depends on the last line with any text, which lies in the
 // last block whose form has any.
 QString bodyEnd(const QList<TranscriptBlock> &blocks)
@@ -32,6 +51,7 @@ bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptB
 ParsedTranscriptBody::ParsedTranscriptBody(QString body)
     : m_body(std::move(body))
     , m_blocks(TranscriptBlockParser::parse(m_body))
+    , m_blocksReadFromBody(true)
 {
     locateBlocks();
 }
@@ -46,35 +66,39 @@ void ParsedTranscriptBody::locateBlocks()
 {
     // A body is written as its blocks, each on its own, joined by a blank line. Each block's form is compared
     // with the body where it would stand: the whole written body, made to compare, would hold a long meeting
-    // once more.
+    // once more. In a body written otherwise (blanks after a turn's text, more blank lines between turns), a form
+    // is looked for past the blank space that reading passed over.
     const QStringView body(m_body);
-    qsizetype position = 0;
-    const auto follows = [&](QStringView piece) {
-        if (body.size() - position < piece.size() || body.sliced(position, piece.size()) != piece)
-            return false;
-        position += piece.size();
-        return true;
+    const auto standsAt = [&body](qsizetype position, QStringView piece) {
+        return body.size() - position >= piece.size() && body.sliced(position, piece.size()) == piece;
     };
-    QList<qsizetype> starts;
-    starts.reserve(m_blocks.size());
-    m_blockStarts.reset();
+    QList<BlockPlace> places;
+    places.reserve(m_blocks.size());
+    m_places.reset();
+    bool isWrittenForm = true;
+    qsizetype position = 0;
     for (const TranscriptBlock &block : std::as_const(m_blocks)) {
-        if (!starts.isEmpty() && !follows(blockSeparator))
-            return;
-        starts.append(position);
-        if (!follows(TranscriptBlockParser::serializeBlock(block)))
-            return;
+        const QString form = TranscriptBlockParser::serializeBlock(block);
+        const bool joined = places.isEmpty() || standsAt(position, blockSeparator);
+        qsizetype start = places.isEmpty() ? position : position + blockSeparator.size();
+        if (!joined || !standsAt(start, form)) {
+            isWrittenForm = false;
+            start = position;
+            while (start < body.size() && body.at(start).isSpace())
+                ++start;
+            if (!standsAt(start, form))
+                return;
+        }
+        places.append({.start = start, .size = form.size()});
+        position = start + form.size();
     }
-    const qsizetype formsEnd = position;
-    if (!follows(bodyEnd(m_blocks)) || position != body.size())
-        return;
-    m_blockStarts = std::move(starts);
-    m_formsEnd = formsEnd;
+    m_isWrittenForm = isWrittenForm && body.sliced(position) == bodyEnd(m_blocks);
+    m_places = std::move(places);
 }
 
-qsizetype ParsedTranscriptBody::blockEnd(qsizetype index) const
+qsizetype ParsedTranscriptBody::formsEnd() const
 {
-    return index + 1 < m_blockStarts->size() ? m_blockStarts->at(index + 1) - blockSeparator.size() : m_formsEnd;
+    return m_places->isEmpty() ? 0 : m_places->last().start + m_places->last().size;
 }
 
 ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
@@ -90,7 +114,7 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
         blocks[index] = std::move(changed);
         return rewrite(std::move(blocks)) ? BlockTextEdit::textOnly : BlockTextEdit::turnsChanged;
     };
-    if (!m_blockStarts)
+    if (!m_places)
         return rewritten();
 
     // Lines are read one by one, so the block's lines read alone as they read within the body, once written
@@ -103,61 +127,87 @@ ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype
     if (!staysOneBlock)
         return rewritten();
 
-    const qsizetype start = m_blockStarts->at(index);
-    const qsizetype end = blockEnd(index);
     keepBlocksApart();
     // The body's end follows the text as written.
     m_blocks[index].text = text;
     const QString bodyEndAfter = bodyEnd(m_blocks);
     m_blocks[index].text = reread.isEmpty() ? QString() : reread.first().text;
     // One new text: the shown transcript still holds the old one.
-    QString body = takeSpareBody();
-    const qsizetype size = m_formsEnd - (end - start) + written.size() + bodyEndAfter.size();
-    // With room for the keys that follow, so that the bodies they write fit in the same memory.
-    if (body.capacity() < size)
-        body.reserve(size + size / 64);
-    body.append(QStringView(m_body).first(start)).append(written).append(QStringView(m_body).sliced(end, m_formsEnd - end));
-    const qsizetype shift = written.size() - (end - start);
-    for (qsizetype later = index + 1; later < m_blockStarts->size(); ++later)
-        (*m_blockStarts)[later] += shift;
-    m_formsEnd = body.size();
-    body.append(bodyEndAfter);
-    constexpr qsizetype sparesKept = 2;
-    if (m_spareBodies.size() == sparesKept)
-        m_spareBodies.removeFirst();
-    m_spareBodies.append(std::exchange(m_body, std::move(body)));
+    QString before = std::exchange(m_body, writtenOut(index, written, bodyEndAfter));
+    if (!std::exchange(m_blocksReadFromBody, false))
+        m_spareBodies.keep(std::move(before));
     // A text that reads back as less than it is (a heading line that makes no block of its own) is written
     // in full this once; the next edit writes the block as it reads.
     if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
-        m_blockStarts.reset();
+        m_places.reset();
     return BlockTextEdit::textOnly;
+}
+
+QString ParsedTranscriptBody::writtenOut(qsizetype index, const QString &written, const QString &bodyEnd)
+{
+    QList<BlockPlace> &places = *m_places;
+    const QStringView body(m_body);
+    QString next;
+    if (m_isWrittenForm) {
+        // What stands before the block's form and after it stays as it is.
+        const BlockPlace place = places.at(index);
+        const qsizetype end = place.start + place.size;
+        const qsizetype formsEndBefore = formsEnd();
+        next = spareBody(formsEndBefore - place.size + written.size() + bodyEnd.size());
+        next.append(body.first(place.start)).append(written).append(body.sliced(end, formsEndBefore - end));
+        places[index].size = written.size();
+        for (qsizetype later = index + 1; later < places.size(); ++later)
+            places[later].start += written.size() - place.size;
+    } else {
+        // The forms are joined as writing joins them, this once: every later edit changes its block's form alone.
+        qsizetype size = bodyEnd.size();
+        for (qsizetype position = 0; position < places.size(); ++position)
+            size += (position == index ? written.size() : places.at(position).size)
+                + (position > 0 ? blockSeparator.size() : 0);
+        next = spareBody(size);
+        for (qsizetype position = 0; position < places.size(); ++position) {
+            if (position > 0)
+                next.append(blockSeparator);
+            const BlockPlace place = places.at(position);
+            places[position].start = next.size();
+            if (position == index) {
+                next.append(written);
+                places[position].size = written.size();
+            } else {
+                next.append(body.sliced(place.start, place.size));
+            }
+        }
+        m_isWrittenForm = true;
+    }
+    next.append(bodyEnd);
+    return next;
 }
 
 void ParsedTranscriptBody::keepBlocksApart()
 {
     if (m_blocks.isDetached())
         return;
-    // The shown turns still hold the blocks as they were. Once nothing else holds the blocks before the last
-    // edit, the blocks are written into their memory: changing the shared list would copy every turn of a long
-    // meeting into memory handed out anew, at every key.
-    if (m_spareBlocks.size() == m_blocks.size() && m_spareBlocks.isDetached()) {
-        std::ranges::copy(std::as_const(m_blocks), m_spareBlocks.begin());
-        m_spareBlocks.swap(m_blocks);
+    // The shown turns still hold the blocks as they were. Changing the shared list would copy every turn of a long
+    // meeting into memory handed out anew, at every key: spare blocks that nothing else holds are written instead.
+    if (std::optional<QList<TranscriptBlock>> spare = m_spareBlocks.take(asMany(m_blocks.size()))) {
+        std::ranges::copy(std::as_const(m_blocks), spare->begin());
+        m_spareBlocks.keep(std::exchange(m_blocks, std::move(*spare)));
         return;
     }
-    m_spareBlocks = m_blocks;
+    m_spareBlocks.keep(m_blocks);
     m_blocks.detach();
 }
 
-QString ParsedTranscriptBody::takeSpareBody()
+QString ParsedTranscriptBody::spareBody(qsizetype size)
 {
-    // One held elsewhere too (by a save under way, a view's reading, a copy of this reading) must stay as it is.
-    const auto spare = std::ranges::find_if(std::as_const(m_spareBodies), &QString::isDetached);
-    if (spare == m_spareBodies.cend())
-        return {};
-    QString body = m_spareBodies.takeAt(spare - m_spareBodies.cbegin());
-    body.resize(0);
-    return body;
+    std::optional<QString> spare = m_spareBodies.take(withRoomFor(size));
+    if (!spare) {
+        QString body;
+        body.reserve(roomFor(size));
+        return body;
+    }
+    spare->resize(0);
+    return std::move(*spare);
 }
 
 bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
@@ -179,6 +229,51 @@ bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
     } else {
         m_blocks = reread;
     }
+    m_blocksReadFromBody = true;
     locateBlocks();
     return readsBackAsGiven;
+}
+
+bool ParsedTranscriptBody::wantsSpareBody() const
+{
+    // The next key writes at least one character more.
+    return !m_spareBodies.hasFree(withRoomFor(m_body.size() + 1));
+}
+
+bool ParsedTranscriptBody::wantsSpareBlocks() const
+{
+    return !m_spareBlocks.hasFree(asMany(m_blocks.size()));
+}
+
+ParsedTranscriptBody::SpareMemory ParsedTranscriptBody::makeSpareMemory(qsizetype bodySize, qsizetype blockCount,
+                                                                        const FaultIn &faultIn)
+{
+    SpareMemory memory;
+    if (bodySize > 0) {
+        memory.body.reserve(roomFor(bodySize));
+        faultIn(memory.body.data(), memory.body.capacity() * qsizetype(sizeof(QChar)));
+    }
+    if (blockCount > 0) {
+        memory.blocks.reserve(blockCount);
+        faultIn(memory.blocks.data(), memory.blocks.capacity() * qsizetype(sizeof(TranscriptBlock)));
+        memory.blocks.resize(blockCount);
+    }
+    return memory;
+}
+
+ParsedTranscriptBody::SpareMemory ParsedTranscriptBody::keepSpareMemory(SpareMemory memory)
+{
+    SpareMemory leftOver;
+    const auto hasRoom = withRoomFor(m_body.size() + 1);
+    if (hasRoom(memory.body))
+        leftOver.body = m_spareBodies.offer(std::move(memory.body), hasRoom).value_or(QString());
+    else
+        leftOver.body = std::move(memory.body);
+    // Blocks made for as many turns as there were: a split or a merge since makes them of no use.
+    const auto fits = asMany(m_blocks.size());
+    if (fits(memory.blocks))
+        leftOver.blocks = m_spareBlocks.offer(std::move(memory.blocks), fits).value_or(QList<TranscriptBlock>());
+    else
+        leftOver.blocks = std::move(memory.blocks);
+    return leftOver;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "models/KeptSpares.h"
 #include "models/TranscriptBlock.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // A transcript body read into blocks, for the editor's keystrokes: each one replaces the text of one block,
 // and reading and writing a two-hour body whole, twice, for every character typed would cost more than
 // saving it. A body that is exactly what its blocks write out (every body an edit wrote is) knows where each
-// block stands in it, so a change of one block's text rewrites and rereads that block alone.
+// block stands in it, so a change of one block's text rewrites and rereads that block alone. A body written
+// otherwise, whose blocks' forms still stand in it among more blank space, is joined anew from those forms at
+// its first edit, without reading it again.
 //
 // A turn whose text is typed away keeps its place among the blocks, though the body, which has no way of
 // writing a turn without speaker or text, no longer holds it: the passage before the first heading, a timed
@@ -42,28 +46,59 @@ public:
     // A block that the body keeps only while it has text.
     static bool vanishesWhenEmpty(const TranscriptBlock &block);
 
+    // Memory for the next edits, made ahead on another thread: memory the size of a long meeting, handed out
+    // anew, costs the thread that first writes it far more than a keystroke's own work. Either may be empty.
+    struct SpareMemory {
+        QString body;
+        QList<TranscriptBlock> blocks;
+    };
+    // Whether the next edit would find no body, or no blocks, held here alone to write into.
+    bool wantsSpareBody() const;
+    bool wantsSpareBlocks() const;
+    // Makes memory on any thread: room for a body of `bodySize` characters and the keys that follow, and
+    // `blockCount` blocks, none for 0. Each is handed to `faultIn` as soon as it is reserved, before anything is
+    // written into it.
+    using FaultIn = std::function<void(void *memory, qsizetype bytes)>;
+    static SpareMemory makeSpareMemory(qsizetype bodySize, qsizetype blockCount, const FaultIn &faultIn);
+    // Keeps what the next edits can use; what is left over comes back, for the caller to let go where freeing it
+    // holds nothing up.
+    SpareMemory keepSpareMemory(SpareMemory memory);
+
 private:
-    // Finds where each block's written form starts, when the body is exactly what the blocks write.
+    // Where a block's written form stands in the body.
+    struct BlockPlace {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+
+    // Finds each block's written form in the body, in order, past the blank space between them.
     void locateBlocks();
-    // Where each block's written form ends: at the next block's start less the blank line between them.
-    qsizetype blockEnd(qsizetype index) const;
+    // Writes out every block from the body's places, with one block's form replaced: the first edit of a body
+    // written otherwise than its blocks write it.
+    QString writtenOut(qsizetype index, const QString &written, const QString &bodyEnd);
+    // Where the last block's form ends; what follows is what the end of a body needs.
+    qsizetype formsEnd() const;
     // Makes the blocks this reading's alone, before an edit changes one of them.
     void keepBlocksApart();
-    // An empty string to write the next body into: a spare body's memory when nothing else holds it.
-    QString takeSpareBody();
+    // An empty string with room for a body of `size` characters: a spare body's memory when one nothing else
+    // holds has the room.
+    QString spareBody(qsizetype size);
     // The whole rewrite: the changed blocks written out and read again. True when they read back as given.
     bool rewrite(QList<TranscriptBlock> blocks);
 
     QString m_body;
     QList<TranscriptBlock> m_blocks;
-    // Where each block's written form starts in the body; none when the body is not what its blocks write.
-    std::optional<QList<qsizetype>> m_blockStarts;
-    // Where the last block's form ends; what follows is what the end of a body needs.
-    qsizetype m_formsEnd = 0;
-    // The bodies before the last edits, the latest last. Once nothing else holds one, an edit writes into its
-    // memory: memory the size of a long meeting, handed out anew, costs far more to touch than the keystroke's
-    // own work. Two, as a save under way holds one of them for a while.
-    QList<QString> m_spareBodies;
-    // The blocks before the last edit, for the next edit to write the blocks into when nothing else holds them.
-    QList<TranscriptBlock> m_spareBlocks;
+    // Where each block's written form stands in the body; none when one of them is not found there.
+    std::optional<QList<BlockPlace>> m_places;
+    // Whether the body is exactly what its blocks write: their forms joined by a blank line, and the end.
+    bool m_isWrittenForm = false;
+    // Whether the blocks' texts share the body's memory, as they do when they were read from it: such a body
+    // is held for as long as the blocks are, and its memory never comes free for an edit.
+    bool m_blocksReadFromBody = false;
+    // The bodies before the last edits, and those made ahead, for the next edit to write its body into. Three: a
+    // save under way holds one for a while, and the views hold the one they last showed until they show the next.
+    KeptSpares<QString> m_spareBodies{3};
+    // The blocks before the last edits, and those made ahead, for the next edit to write the blocks into: the
+    // shown turns hold the blocks of the edit before until they are shown anew.
+    KeptSpares<QList<TranscriptBlock>> m_spareBlocks{2};
 };

@@ -7,7 +7,6 @@
 
 PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
     : m_catalog(std::move(catalog))
-    , m_activePeople(m_catalog.activePeople(QString()))
     , m_positions(m_catalog.recordPositions())
     , m_identities(m_catalog.people)
 {
@@ -16,19 +15,23 @@ PersonCatalogListing::PersonCatalogListing(PersonCatalog catalog)
         if (m_positions.value(id) != position)
             m_laterPositions.insert(id, position);
     }
-    m_texts.reserve(m_activePeople.size());
-    // The people of an organization share one copy of it and of its key: a change copies the people listed, and a
-    // text shared by many is counted where it stays at hand.
+    QList<Person> active = m_catalog.activePeople(QString());
+    QList<ListedTexts> texts;
+    texts.reserve(active.size());
+    // The people of an organization share one copy of it and of its key: a change copies the people of a block, and
+    // a text shared by many is counted where it stays at hand.
     QSet<QString> organizations;
     QSet<QString> organizationKeys;
-    for (Person &person : m_activePeople) {
-        ListedTexts texts = textsOf(person);
+    for (Person &person : active) {
+        ListedTexts personTexts = textsOf(person);
         if (person.organization) {
             person.organization = *organizations.insert(*person.organization);
-            texts.organization = *organizationKeys.insert(texts.organization);
+            personTexts.organization = *organizationKeys.insert(personTexts.organization);
         }
-        m_texts.append(std::move(texts));
+        texts.append(std::move(personTexts));
     }
+    m_activePeople = BlockList<Person>(std::move(active));
+    m_texts = BlockList<ListedTexts>(std::move(texts));
 }
 
 PersonCatalogListing::ListedTexts PersonCatalogListing::textsOf(const Person &person)
@@ -43,9 +46,11 @@ ListedPeople PersonCatalogListing::activePeopleFinding(const QString &query) con
     if (needle.isEmpty())
         return m_activePeople;
     QList<qsizetype> found;
-    for (qsizetype position = 0; position < m_activePeople.size(); ++position) {
-        if (m_texts.at(position).find.contains(needle))
+    qsizetype position = 0;
+    for (const ListedTexts &texts : m_texts) {
+        if (texts.find.contains(needle))
             found.append(position);
+        ++position;
     }
     return {m_activePeople, std::move(found)};
 }
@@ -70,9 +75,11 @@ QList<PersonRankingSection> PersonCatalogListing::rankedPeople(const QMap<QStrin
     if (needle.isEmpty())
         return PersonCatalog::rankingSections(m_activePeople, ofMeeting);
     QList<qsizetype> matching;
-    for (qsizetype place = 0; place < m_activePeople.size(); ++place) {
-        if (m_activePeople.at(place).searchableText().contains(needle))
+    qsizetype place = 0;
+    for (const Person &person : m_activePeople) {
+        if (person.searchableText().contains(needle))
             matching.append(place);
+        ++place;
     }
     return PersonCatalog::rankingSections(ListedPeople(m_activePeople, std::move(matching)), ofMeeting);
 }
@@ -135,44 +142,30 @@ void PersonCatalogListing::follow(const QList<QUuid> &named, const QList<Person>
         else
             leaving.append(before);
     }
-    relist(leaving, std::move(listedAfter));
+    relist(leaving, listedAfter);
 }
 
-void PersonCatalogListing::relist(const QList<Person> &leaving, QList<Person> joining)
+void PersonCatalogListing::relist(const QList<Person> &leaving, const QList<Person> &joining)
 {
-    const QList<Person> &listed = m_activePeople;
     // Found by person order, in which listed people (distinct ids) never tie.
-    QList<qsizetype> left;
+    const auto placeOf = [this](const Person &record) {
+        const qsizetype found = m_activePeople.partitionPoint(
+            [&](const Person &listed) { return PersonCatalog::precedes(listed, record); });
+        if (found < m_activePeople.size() && m_activePeople.at(found).id == record.id)
+            return found;
+        const auto byID = std::ranges::find(m_activePeople, record.id, &Person::id);
+        return byID == m_activePeople.end() ? qsizetype(-1) : std::ranges::distance(m_activePeople.begin(), byID);
+    };
     for (const Person &record : leaving) {
-        auto found = std::ranges::lower_bound(listed, record, PersonCatalog::precedes);
-        if (found == listed.end() || found->id != record.id)
-            found = std::ranges::find(listed, record.id, &Person::id);
-        if (found != listed.end())
-            left.append(found - listed.begin());
-    }
-    std::ranges::sort(joining, PersonCatalog::precedes);
-    QList<qsizetype> joiningAt;
-    for (const Person &record : std::as_const(joining))
-        joiningAt.append(std::ranges::upper_bound(listed, record, PersonCatalog::precedes) - listed.begin());
-
-    // The people are copied, since the views showing them share the list; the texts, which only the listing holds,
-    // move within their own list, where copying them would touch each text's count and free the old list's.
-    QList<Person> relisted;
-    QList<qsizetype> joinedAt;
-    relisted.reserve(listed.size() - left.size() + joining.size());
-    qsizetype next = 0;
-    for (qsizetype position = 0; position <= listed.size(); ++position) {
-        for (; next < joining.size() && joiningAt.at(next) == position; ++next) {
-            joinedAt.append(relisted.size());
-            relisted.append(joining.at(next));
+        if (const qsizetype place = placeOf(record); place >= 0) {
+            m_activePeople.removeAt(place);
+            m_texts.removeAt(place);
         }
-        if (position < listed.size() && !left.contains(position))
-            relisted.append(listed.at(position));
     }
-    std::ranges::sort(left, std::ranges::greater());
-    for (const qsizetype position : std::as_const(left))
-        m_texts.removeAt(position);
-    for (qsizetype joined = 0; joined < joining.size(); ++joined)
-        m_texts.insert(joinedAt.at(joined), textsOf(joining.at(joined)));
-    m_activePeople = std::move(relisted);
+    for (const Person &record : joining) {
+        const qsizetype place = m_activePeople.partitionPoint(
+            [&](const Person &listed) { return !PersonCatalog::precedes(record, listed); });
+        m_activePeople.insert(place, record);
+        m_texts.insert(place, textsOf(record));
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/BlockList.h"
 #include "models/Person.h"
 #include "models/PersonCatalog.h"
 #include "models/PersonIdentityIndex.h"
@@ -25,7 +26,7 @@ public:
 
     const PersonCatalog &catalog() const { return m_catalog; }
     // As the catalog lists them for an empty query.
-    const QList<Person> &activePeople() const { return m_activePeople; }
+    const BlockList<Person> &activePeople() const { return m_activePeople; }
     PersonReferenceResolution resolution(const QUuid &id) const;
     // The people listed whose searchable text, composed canonically, holds the query trimmed, lower-cased and so
     // composed, in person order; all of them for a query that trims to nothing. A find field asks at every key, so
@@ -64,12 +65,12 @@ private:
     QList<Person> listedRecordsOf(const QList<QUuid> &ids) const;
     void follow(const QList<QUuid> &named, const QList<Person> &listedBefore,
                 const QList<PositionedRecord> &namedBefore, qsizetype recordsBefore);
-    // Lists the people, in person order, once the leaving ones left and the joining ones joined: the people copied
-    // once, in one pass, however many there are, and their texts moved within their own list.
-    void relist(const QList<Person> &leaving, QList<Person> joining);
+    // Lists the people, in person order, once the leaving ones left and the joining ones joined. The views share the
+    // list of people, so each one leaving or joining copies the block it is in, never the whole list.
+    void relist(const QList<Person> &leaving, const QList<Person> &joining);
 
     PersonCatalog m_catalog;
-    QList<Person> m_activePeople;
+    BlockList<Person> m_activePeople;
     QHash<QUuid, qsizetype> m_positions;
     // The records of an id after its first, which only an edit by hand leaves.
     QMultiHash<QUuid, qsizetype> m_laterPositions;
@@ -83,5 +84,5 @@ private:
         QString organization;
     };
     static ListedTexts textsOf(const Person &person);
-    QList<ListedTexts> m_texts;
+    BlockList<ListedTexts> m_texts;
 };

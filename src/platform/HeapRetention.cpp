@@ -4,9 +4,8 @@
 
 void retainLargeHeapBlocks()
 {
-    constexpr int heapBlockLimit = 16 * 1024 * 1024;
     constexpr int retainedTop = 32 * 1024 * 1024;
     // A setting the library refuses leaves its default, which only costs time.
-    (void)mallopt(M_MMAP_THRESHOLD, heapBlockLimit);
+    (void)mallopt(M_MMAP_THRESHOLD, int(largestHeapBlock));
     (void)mallopt(M_TRIM_THRESHOLD, retainedTop);
 }

@@ -108,6 +108,14 @@ VoidResult writeEntryJson(const TranscriptJsonText &text, const QString &sourceU
     return write("}");
 }
 
+// A document's text as a JSON scanner takes it.
+StoredTranscriptText paddedForScanning(QByteArray json)
+{
+    const qsizetype length = json.size();
+    json.append(qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+    return StoredTranscriptText{.json = std::move(json), .length = length};
+}
+
 } // namespace
 
 // What an entry keeps of its document: for an entry a build read or a save wrote, only the transcript file,
@@ -175,9 +183,7 @@ public:
         }
         if (!json)
             return std::nullopt;
-        const qsizetype length = json->size();
-        json->append(jsonPadding, '\0');
-        return StoredTranscriptText{.json = std::move(*json), .length = length};
+        return paddedForScanning(std::move(*json));
     }
     bool isDecodable()
     {
@@ -995,6 +1001,14 @@ std::optional<StoredTranscriptText> TranscriptSearchIndex::heldTranscriptText(co
 {
     const std::optional<IndexedTranscript> entry = currentEntry(path);
     return entry ? entry->heldTranscriptText() : std::nullopt;
+}
+
+std::optional<StoredTranscriptText> TranscriptSearchIndex::currentTranscriptFileText(const QString &path)
+{
+    if (!currentEntry(path))
+        return std::nullopt;
+    Result<QByteArray> contents = readFileContents(path, TranscriptArchive::largestTranscriptFileSize);
+    return contents ? std::optional(paddedForScanning(std::move(*contents))) : std::nullopt;
 }
 
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)

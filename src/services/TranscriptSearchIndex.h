@@ -153,6 +153,10 @@ public:
     std::optional<TranscriptDocument> heldTranscript(const QString &path);
     // The same document's text as stored, without decoding it.
     std::optional<StoredTranscriptText> heldTranscriptText(const QString &path);
+    // The transcript file's own text, read without decoding it, while the index has an entry that stands for the
+    // file as it is dated now (the file decoded when the index took it, and reads as it did); none otherwise. A
+    // later run's entries from the index file hold no document until something decodes them.
+    std::optional<StoredTranscriptText> currentTranscriptFileText(const QString &path);
     // Whether the entry still stands for its file, dated as given: to the file system's precision for one read from
     // the file or saved in this run, and as a listing trusts it for one from the index file, which keeps only
     // the whole second.

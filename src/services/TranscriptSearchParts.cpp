@@ -5,6 +5,7 @@
 #include "models/SearchText.h"
 #include "models/StoredName.h"
 #include "models/TextLines.h"
+#include "models/TranscriptBlockStream.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,6 +167,51 @@ std::optional<QString> firstBodyLineHolding(std::string_view body, const Query &
     }
 }
 
+// Where the piece of the body's inner bytes that starts at `from` ends: after the first escaped line feed at least
+// `length` bytes on, or at the body's end.
+size_t pieceEnd(std::string_view body, size_t from, size_t length)
+{
+    size_t at = from;
+    while (at < body.size()) {
+        if (body[at] != '\\') {
+            ++at;
+            continue;
+        }
+        const bool lineFeed = at + 1 < body.size() && body[at + 1] == 'n';
+        at = std::min(at + (at + 1 < body.size() && body[at + 1] == 'u' ? 6 : 2), body.size());
+        if (lineFeed && at - from >= length)
+            return at;
+    }
+    return body.size();
+}
+
+// The body's first block with text, which the snippet of a hit for an empty query shows, written alone as a body
+// that reads back as that block; an empty body when no block has text; none for a malformed string. The body is
+// decoded a few lines at a time, and only as far as that block.
+std::optional<QString> firstTextBlockBody(std::string_view body)
+{
+    constexpr size_t pieceLength = 4096;
+    size_t at = 0;
+    bool malformed = false;
+    TranscriptBlockStream blocks(
+        [&]() -> std::optional<QString> {
+            if (malformed || at >= body.size())
+                return std::nullopt;
+            const size_t end = pieceEnd(body, at, pieceLength);
+            std::optional<QString> piece = decodeInner(body.substr(at, end - at));
+            at = end;
+            malformed = !piece;
+            return piece;
+        },
+        qsizetype(pieceLength));
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty() && !malformed; stretch = blocks.next()) {
+        const auto first = std::ranges::find_if(stretch, [](const TranscriptBlock &block) { return !block.text.isEmpty(); });
+        if (first != stretch.end())
+            return TranscriptBlockParser::serialize({*first});
+    }
+    return malformed ? std::nullopt : std::optional(QString());
+}
+
 // Hands each member of the object to `read(key, value)`, in order; false when the object is malformed or `read`
 // refuses a member.
 template <typename Read>
@@ -283,7 +329,10 @@ std::optional<TranscriptDocument> transcriptParts(simdjson::ondemand::object &tr
     const bool read = readMembers(transcript, [&](std::string_view key, simdjson::ondemand::value &value) {
         if (key == "body") {
             const std::optional<std::string_view> inner = body ? std::nullopt : stringInner(value);
-            return inner && (body = firstBodyLineHolding(*inner, query)).has_value();
+            if (!inner)
+                return false;
+            body = query.text.isEmpty() ? firstTextBlockBody(*inner) : firstBodyLineHolding(*inner, query);
+            return body.has_value();
         }
         if (key == "title" || key == "recordingFolderPath" || key == "updatedAt") {
             std::optional<QString> &text = key == "title" ? title : key == "updatedAt" ? updatedAt : recordingFolderPath;
@@ -294,7 +343,8 @@ std::optional<TranscriptDocument> transcriptParts(simdjson::ondemand::object &tr
                 return false;
             return isNull(value) || (parts.importProvenance = importProvenance(value)).has_value();
         }
-        if (key != "sourceArtifacts")
+        // An empty query finds nothing in the supporting files.
+        if (key != "sourceArtifacts" || query.text.isEmpty())
             return true;
         simdjson::ondemand::array artifacts;
         if (std::exchange(hasArtifacts, true))
@@ -330,7 +380,7 @@ std::optional<TranscriptDocument> transcriptParts(simdjson::ondemand::object &tr
 
 std::optional<TranscriptDocument> searchedTranscriptParts(const StoredTranscriptText &stored, const QString &query)
 {
-    if (query.isEmpty() || std::ranges::any_of(query, isNewlineCharacter))
+    if (std::ranges::any_of(query, isNewlineCharacter))
         return std::nullopt;
     Query compared{.text = query, .ascii = {}};
     if (std::ranges::all_of(query, [](QChar character) { return character.unicode() < 0x80; }))

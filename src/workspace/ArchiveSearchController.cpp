@@ -470,7 +470,7 @@ void ArchiveSearchController::followMergedPerson(const QUuid &first, const QUuid
 void ArchiveSearchController::dropUnlistedPerson()
 {
     const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
-    const QList<Person> &people = m_people.people();
+    const BlockList<Person> &people = m_people.people();
     if (filter && std::ranges::none_of(people, [&](const Person &person) { return person.id == *filter; }))
         m_archiveSearchPersonID.set(std::nullopt);
 }

@@ -23,10 +23,19 @@ public:
 
     void set(T value)
     {
+        if (setQuietly(std::move(value)))
+            (m_owner->*m_changed)();
+    }
+
+    // Stores the value without the change signal, for a change that the owner tells of with a narrower signal
+    // of its own: most of those who follow the value care only for the parts that stayed as they were. Whether
+    // the value changed.
+    bool setQuietly(T value)
+    {
         if (m_value == value)
-            return;
+            return false;
         m_value = std::move(value);
-        (m_owner->*m_changed)();
+        return true;
     }
 
     // Changes a copy and stores it, so a change that leaves the value as it was tells no one.

@@ -73,8 +73,8 @@ auto PeopleController::changeCatalog(const Change &change, const QList<QUuid> &n
         return Outcome(std::unexpected(*m_unreadable));
     }
     takeBackLentCatalogs();
-    // The people shown are listed anew, and freeing a hundred thousand of them takes longer than the change.
-    QList<Person> listedBefore = m_listing.activePeople();
+    // The list shown before may be the last share of the block of people the change replaces.
+    BlockList<Person> listedBefore = m_listing.activePeople();
     // A change the catalog refuses leaves it as it was.
     Outcome outcome = m_listing.change(change, named);
     releaseInBackground(std::move(listedBefore));

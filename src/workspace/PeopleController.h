@@ -47,7 +47,7 @@ public:
                      std::function<QDateTime()> now, QObject *parent = nullptr);
 
     // The active people in person order; none while the catalog cannot be read.
-    const QList<Person> &people() const { return m_listing.activePeople(); }
+    const BlockList<Person> &people() const { return m_listing.activePeople(); }
     // The people whose name or organization holds the find text, trimmed, letter case and composition of accents
     // ignored, as one piece; everyone when it trims to nothing.
     ListedPeople peopleFinding(const QString &findText) const { return m_listing.activePeopleFinding(findText); }

@@ -12,3 +12,14 @@ void ShownTranscriptController::toggleTranscriptBlockSelection(int blockID)
             selected.insert(blockID);
     });
 }
+
+void ShownTranscriptController::setTurnText(int blockID, QString body, QDateTime updatedAt)
+{
+    if (!m_transcript.get())
+        return;
+    TranscriptDocument changed = *m_transcript.get();
+    changed.body = std::move(body);
+    changed.updatedAt = std::move(updatedAt);
+    if (m_transcript.setQuietly(std::move(changed)))
+        emit turnTextChanged(blockID);
+}

@@ -67,7 +67,9 @@ QStringList TranscriptSessionController::visibleSpeakerNames() const
 {
     QStringList names;
     QSet<QString> seen;
-    for (const TranscriptBlock &block : shownBodyBlocks()) {
+    // Read through a const list: walking the returned list itself would copy every turn of a long meeting.
+    const QList<TranscriptBlock> blocks = shownBodyBlocks();
+    for (const TranscriptBlock &block : blocks) {
         if (block.speaker && !seen.contains(*block.speaker)) {
             seen.insert(*block.speaker);
             names.append(*block.speaker);

@@ -90,6 +90,9 @@ public:
     // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
     // keystrokes in the same turn.
     void updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager = nullptr);
+    // Typing may begin, or goes on: the memory the next keys write the shown transcript's body and turns into is
+    // made ahead on a worker when they want more, as making it for a key would hold the window up.
+    void prepareForTyping();
     // Saves what was typed now rather than a moment later: the user left the turn.
     void saveTypedTextNow();
     // Saves what was typed and waits until it is written, with every other write asked for here: for a caller
@@ -177,11 +180,10 @@ private:
     // edit left, and returns the inverse edit; none when it did nothing.
     std::optional<SpeakerEdit> restoreSpeakerRepairTranscript(const SpeakerEdit &edit, bool undoing);
 
-    // Shows the transcript with the new body; false when nothing changed. A body whose turns keep their
-    // headings and speakers keeps the speakers' colours and the block selection without looking at every turn.
-    bool publishTranscriptBody(const QString &body,
-                               ParsedTranscriptBody::BlockTextEdit edit
-                               = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
+    // Shows the transcript with the new body; false when nothing changed. A body that differs only in the text of
+    // one block keeps the speakers' colours and the block selection without looking at every turn, and wakes only
+    // the screens that show the turns' text.
+    bool publishTranscriptBody(const QString &body, std::optional<int> onlyTextOfBlock = std::nullopt);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
     // Whether a failed write is kept: an edit of the user's is, a transcript that opening brought up to date is
@@ -224,6 +226,8 @@ private:
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
+    // Whether a worker is making memory for the next keys.
+    bool m_makingSpareMemory = false;
     bool m_sampleBeingReplaced = false;
 
     UnsavedWrites &m_unsavedWrites;

@@ -1,6 +1,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
+#include "platform/LargePages.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
@@ -23,12 +24,38 @@ bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptB
     });
 }
 
-// Whether the reading is of that body. The body an edit handed on is the reading's own string, which is told at
-// once, where comparing a meeting of many hours with itself would read it all, several times for every key.
+// Whether the reading is of that very string: the body an edit handed on is the reading's own.
+bool isReadingInMemory(const ParsedTranscriptBody &parsed, const QString &body)
+{
+    return parsed.body().constData() == body.constData() && parsed.body().size() == body.size();
+}
+
+// Whether the reading is of that body. The reading's own string is told at once, where comparing a meeting of many
+// hours with itself would read it all, several times for every key.
 bool isReadingOf(const ParsedTranscriptBody &parsed, const QString &body)
 {
-    const bool sameMemory = parsed.body().constData() == body.constData() && parsed.body().size() == body.size();
-    return sameMemory || parsed.body() == body;
+    return isReadingInMemory(parsed, body) || parsed.body() == body;
+}
+
+// What the reading's next edit wants made for it: room for a body of its body's size, and as many blocks as it
+// has; none of either while one is kept free.
+struct WantedSpareMemory {
+    qsizetype bodySize = 0;
+    qsizetype blockCount = 0;
+
+    bool any() const { return bodySize > 0 || blockCount > 0; }
+};
+
+WantedSpareMemory wantedSpareMemory(const ParsedTranscriptBody &parsed)
+{
+    return {.bodySize = parsed.wantsSpareBody() ? parsed.body().size() : 0,
+            .blockCount = parsed.wantsSpareBlocks() ? parsed.blocks().size() : 0};
+}
+
+// The block whose text alone the edit changed: every turn kept its heading, speaker and place.
+std::optional<int> onlyTextOf(int blockID, ParsedTranscriptBody::BlockTextEdit edit)
+{
+    return edit == ParsedTranscriptBody::BlockTextEdit::textOnly ? std::optional(blockID) : std::nullopt;
 }
 
 } // namespace
@@ -61,15 +88,22 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
     if (block == parsed.blocks().end())
         return;
     const QString before = block->text.toString();
+    // What a worker makes ahead did not come in time: the key makes its own memory, faulted in at once, which costs
+    // a fraction of what faulting it in page by page as the body is written does.
+    if (const WantedSpareMemory wanted = wantedSpareMemory(parsed); wanted.any()) {
+        (void)parsed.keepSpareMemory(
+            ParsedTranscriptBody::makeSpareMemory(wanted.bodySize, wanted.blockCount, &faultInOnLargePages));
+    }
     const qsizetype blockCount = parsed.blocks().size();
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(blockID, text);
     // A heading typed into the text makes turns of it: that is no longer typing in one turn.
     const bool staysOneTurn = parsed.blocks().size() == blockCount;
     const QString after = staysOneTurn ? parsed.blocks().at(blockID).text.toString() : QString();
     const QString body = parsed.body();
-    if (!publishTranscriptBody(body, edit))
+    if (!publishTranscriptBody(body, onlyTextOf(blockID, edit)))
         return;
     saveTypedTranscript();
+    prepareForTyping();
     if (undoManager && staysOneTurn && before != after) {
         const TranscriptDocument &shown = *m_shown.transcript();
         // The stack belongs to the window and may outlive the session; a step taken after that does nothing.
@@ -95,7 +129,7 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
         return false;
     }
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(change.blockID, change.before);
-    if (publishTranscriptBody(parsed.body(), edit))
+    if (publishTranscriptBody(parsed.body(), onlyTextOf(change.blockID, edit)))
         saveTypedTranscript();
     return true;
 }
@@ -110,6 +144,35 @@ void TranscriptSessionController::saveTypedTranscript()
                                                         reportTranscriptSave(written, recording,
                                                                              QStringLiteral("Edits saved locally"));
                                                     }));
+}
+
+void TranscriptSessionController::prepareForTyping()
+{
+    const std::optional<TranscriptDocument> &shown = m_shown.transcript();
+    // Only a reading of the shown body is made ready for: reading the body again here would cost more than it
+    // spares.
+    if (m_makingSpareMemory || !shown || !isReadingInMemory(m_parsedBody, shown->body))
+        return;
+    const WantedSpareMemory wanted = wantedSpareMemory(m_parsedBody);
+    if (!wanted.any())
+        return;
+    m_makingSpareMemory = true;
+    thenInContext(runInBackground(BackgroundPriority::userInitiated,
+                                  [wanted] {
+                                      return ParsedTranscriptBody::makeSpareMemory(wanted.bodySize, wanted.blockCount,
+                                                                                   &faultInOnLargePages);
+                                  }),
+                  this, [this](Result<ParsedTranscriptBody::SpareMemory> memory) {
+                      m_makingSpareMemory = false;
+                      if (!memory)
+                          return;
+                      ParsedTranscriptBody::SpareMemory leftOver = m_parsedBody.keepSpareMemory(std::move(*memory));
+                      // Memory the size of a long meeting takes longer to free than a frame lasts.
+                      if (!leftOver.body.isNull() || !leftOver.blocks.isEmpty())
+                          releaseInBackground(std::move(leftOver));
+                      // A key typed meanwhile may have taken what was made.
+                      prepareForTyping();
+                  });
 }
 
 void TranscriptSessionController::saveTypedTextNow()
@@ -180,19 +243,21 @@ void TranscriptSessionController::updateTranscriptBody(const QString &body)
         persistCurrentTranscript(QStringLiteral("Edits saved locally"));
 }
 
-bool TranscriptSessionController::publishTranscriptBody(const QString &body, ParsedTranscriptBody::BlockTextEdit edit)
+bool TranscriptSessionController::publishTranscriptBody(const QString &body, std::optional<int> onlyTextOfBlock)
 {
     if (!m_shown.transcript() || m_shown.transcript()->body == body)
         return false;
+    if (onlyTextOfBlock) {
+        m_shown.setTurnText(*onlyTextOfBlock, body, m_now());
+        return true;
+    }
     TranscriptDocument edited = *m_shown.transcript();
-    const bool keepsTurns = edit == ParsedTranscriptBody::BlockTextEdit::textOnly;
     const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
-    if (!keepsTurns && !m_shown.selectedTranscriptBlockIDs().isEmpty()
+    if (!m_shown.selectedTranscriptBlockIDs().isEmpty()
         && !haveSameTurns(TranscriptBlockParser::parse(edited.body), blocks))
         m_shown.clearTranscriptBlockSelection();
     edited.body = body;
-    if (!keepsTurns)
-        edited.reconcileSpeakerPaletteSlots(blocks);
+    edited.reconcileSpeakerPaletteSlots(blocks);
     edited.updatedAt = m_now();
     m_shown.setTranscript(std::move(edited));
     return true;

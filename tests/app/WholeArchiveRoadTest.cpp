@@ -229,7 +229,7 @@ protected:
     {
         LeftState state;
         RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-        state.people = viewModel.peopleCatalog().people();
+        state.people = viewModel.peopleCatalog().people().toList();
         e2e.openFromInbox(QStringLiteral("Customer Call"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Customer Call")))
             state.customerCallBody = body();

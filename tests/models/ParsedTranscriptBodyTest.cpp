@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                                              "## [Untimed split] Speaker 1\n\nMore.\n\n## Notes\n\nText.")},
         BodyCase{"LeadingPassage", QStringLiteral("Before any heading.\n\n[00:00] Speaker 1\nHello.")},
         BodyCase{"WrittenOtherwise", QStringLiteral("  [00:00] Speaker 1\r\nHello.\n\n\n\n[00:05] Speaker 2\nBye.\n")},
+        BodyCase{"BlankSpaceAroundTurns", QStringLiteral("\n[00:00] Speaker 1\nHello. \n\n\n\n[00:05] Speaker 2\nBye.\t\n\n"
+                                                         "## Notes\n\nText.\n\n\n")},
         BodyCase{"OneTurn", QStringLiteral("[00:00] Speaker 1\nHello.")},
         BodyCase{"EndsOnATimeLine", QStringLiteral("[00:00] Speaker 1\nSee you at\n[12:30] \n\n## [Untimed split]")}),
     [](const testing::TestParamInfo<BodyCase> &info) { return info.param.name; });
@@ -218,4 +220,48 @@ TEST(ParsedTranscriptBodyEdits, BlocksHeldByTheShownTurnsStayAsTheyWere)
     EXPECT_EQ(shown.at(2).text, QStringLiteral("End."));
     EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Middle ab"));
     EXPECT_EQ(parsed.blocks().at(2).text, QStringLiteral("Ending"));
+}
+
+// Memory made ahead is handed to be faulted in before anything is written into it, and the next edit writes its
+// body and its blocks there, while the body and the turns handed on before stay as they were. Memory that does not
+// fit (too small a body, blocks for another count of turns) is given back.
+TEST(ParsedTranscriptBodyEdits, EditsWriteIntoMemoryMadeAhead)
+{
+    const QString body = QStringLiteral("[00:00] Ann\nOpening words, said at some length before anything else.\n\n"
+                                        "[00:05] Bob\nMiddle.");
+    ParsedTranscriptBody parsed(body);
+    const QString opened = parsed.body();
+    const QList<TranscriptBlock> shown = parsed.blocks();
+    ASSERT_TRUE(parsed.wantsSpareBody());
+    ASSERT_TRUE(parsed.wantsSpareBlocks());
+
+    QList<const void *> faultedIn;
+    const auto faultIn = [&faultedIn](void *memory, qsizetype bytes) {
+        faultedIn.append(memory);
+        EXPECT_GT(bytes, 0);
+    };
+    ParsedTranscriptBody::SpareMemory made =
+        ParsedTranscriptBody::makeSpareMemory(opened.size(), shown.size(), faultIn);
+    const QChar *const bodyMemory = made.body.constData();
+    const TranscriptBlock *const blocksMemory = made.blocks.constData();
+    EXPECT_EQ(faultedIn, (QList<const void *>{bodyMemory, blocksMemory}));
+    const ParsedTranscriptBody::SpareMemory leftOver = parsed.keepSpareMemory(std::move(made));
+    EXPECT_TRUE(leftOver.body.isNull());
+    EXPECT_TRUE(leftOver.blocks.isEmpty());
+    EXPECT_FALSE(parsed.wantsSpareBody());
+    EXPECT_FALSE(parsed.wantsSpareBlocks());
+
+    QList<TranscriptBlock> changed = shown;
+    changed[1].text = QStringLiteral("Middle a");
+    ASSERT_EQ(parsed.setBlockText(1, QStringLiteral("Middle a")), ParsedTranscriptBody::BlockTextEdit::textOnly);
+    EXPECT_EQ(parsed.body().constData(), bodyMemory);
+    EXPECT_EQ(parsed.blocks().constData(), blocksMemory);
+    EXPECT_EQ(parsed.body(), TranscriptBlockParser::serialize(changed));
+    EXPECT_EQ(opened, body);
+    EXPECT_EQ(shown.at(1).text, QStringLiteral("Middle."));
+
+    const ParsedTranscriptBody::SpareMemory unfit =
+        parsed.keepSpareMemory(ParsedTranscriptBody::makeSpareMemory(1, shown.size() + 1, faultIn));
+    EXPECT_FALSE(unfit.body.isNull());
+    EXPECT_EQ(unfit.blocks.size(), shown.size() + 1);
 }

@@ -10,13 +10,13 @@
 
 namespace {
 
-const QDateTime created(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+const QDateTime catalogCreated(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 const QDateTime later(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);
 
 Person personOf(const QString &name, const std::optional<QString> &organization)
 {
-    return {.id = QUuid::createUuid(), .name = name, .organization = organization, .createdAt = created,
-            .updatedAt = created, .mergedIntoID = std::nullopt};
+    return {.id = QUuid::createUuid(), .name = name, .organization = organization, .createdAt = catalogCreated,
+            .updatedAt = catalogCreated, .mergedIntoID = std::nullopt};
 }
 
 // Ada, Ben, Cy and Dee (merged into Ada), and a second record of Ben's id, as an edit by hand leaves one.
@@ -159,7 +159,7 @@ TEST(PersonCatalogListing, RefusesExactlyTheDuplicatesTheCatalogRefuses)
 TEST(PersonCatalogListing, RanksPeopleAsTheCatalogDoes)
 {
     PersonCatalog catalog = handEditedCatalog();
-    ASSERT_TRUE(catalog.create(QUuid::createUuid(), QStringLiteral("Eve"), QStringLiteral("acme"), created));
+    ASSERT_TRUE(catalog.create(QUuid::createUuid(), QStringLiteral("Eve"), QStringLiteral("acme"), catalogCreated));
     const PersonCatalogListing listing(catalog);
     const QMap<QString, QUuid> linkedToAda{{QStringLiteral("Speaker 1"), catalog.people[3].id}};
     for (const QMap<QString, QUuid> &links : {QMap<QString, QUuid>(), linkedToAda}) {

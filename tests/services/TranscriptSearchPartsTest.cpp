@@ -86,6 +86,19 @@ const QList<ScanCase> &scanCases()
          {message(QStringLiteral("hello"))}},
         {"a chat entry with an escaped quote", QStringLiteral("body"), QStringLiteral("\"budget\""),
          {message(QStringLiteral("the \"budget\" file"))}},
+        // What the first block with text is, which a search by person alone shows.
+        {"a first turn without text", QStringLiteral("[00:00] Speaker 1\n\n[00:05] Speaker 2\n  The budget  \nnext\n## Notes\nmore"),
+         QStringLiteral("budget")},
+        {"leading text before the first turn", QStringLiteral("Intro budget\n\n[00:00] Speaker 1\nhello"), QStringLiteral("budget")},
+        {"a heading kept as text by its blank", QStringLiteral("[00:00] Speaker 1\nfirst\n\n [00:05] Speaker 2\nbudget"),
+         QStringLiteral("budget")},
+        {"no block with text", QStringLiteral("[00:00] Speaker 1\n\n## Section\n"), QStringLiteral("plan")},
+        {"a first turn longer than a piece read at once",
+         QStringLiteral("[00:00] Speaker 1\n") + QStringLiteral("budget line\\n \u00e9\n").repeated(600)
+             + QStringLiteral("[10:00] Speaker 2\nlater"),
+         QStringLiteral("later")},
+        {"the first text after many empty turns", QStringLiteral("[00:00] Speaker 1\n\n").repeated(800) + QStringLiteral("budget"),
+         QStringLiteral("budget")},
     };
     return cases;
 }
@@ -123,7 +136,6 @@ TEST(TranscriptSearchParts, GiveTheHitsOfTheDecodedDocumentFromTheTranscriptFile
             ASSERT_TRUE(writeFileAtomically(path, fileText));
         }
         const TranscriptDocument decoded = TranscriptDocument::fromJsonText(fileText).value();
-        const QList<TranscriptSearchResult> expected = TranscriptSearch::searchResults(decoded, scanCase.query, std::nullopt);
 
         // The index holds the document in the index file it wrote, as the index has encoded it again; it finds
         // the document in its entry the first time and reads it alone the second.
@@ -139,10 +151,15 @@ TEST(TranscriptSearchParts, GiveTheHitsOfTheDecodedDocumentFromTheTranscriptFile
 
         const QList<std::pair<const char *, StoredTranscriptText>> forms{{"the transcript file", padded(fileText)},
                                                                          {"the index file", *inIndex}};
-        for (const auto &[form, stored] : forms) {
-            const std::optional<TranscriptDocument> parts = searchedTranscriptParts(stored, scanCase.query);
-            ASSERT_TRUE(parts) << form << ": the scan follows the stored form of every case";
-            EXPECT_EQ(TranscriptSearch::searchResults(*parts, scanCase.query, std::nullopt), expected) << form;
+        // The case's query, and none as a search by person alone asks.
+        for (const QString &query : {scanCase.query, QString()}) {
+            const QList<TranscriptSearchResult> expected = TranscriptSearch::searchResults(decoded, query, std::nullopt);
+            for (const auto &[form, stored] : forms) {
+                const std::optional<TranscriptDocument> parts = searchedTranscriptParts(stored, query);
+                ASSERT_TRUE(parts) << form << ": the scan follows the stored form of every case";
+                EXPECT_EQ(TranscriptSearch::searchResults(*parts, query, std::nullopt), expected)
+                    << form << ", query \"" << query.toStdString() << '"';
+            }
         }
     }
 }
@@ -158,16 +175,18 @@ TEST(TranscriptSearchParts, LeaveToTheDecoderWhatTheyDoNotFollow)
     twice.insert(1, "\"title\":\"Other\",");
     QByteArray nullTitle = json;
     nullTitle.replace("\"title\":\"Plan\"", "\"title\":null");
+    QByteArray bodyTwice = json;
+    bodyTwice.insert(1, "\"body\":\"other\",");
     const QList<std::pair<const char *, StoredTranscriptText>> refused{
-        {"an empty query", padded(json)},
         {"a member given twice", padded(twice)},
+        {"the body given twice", padded(bodyTwice)},
         {"a title of null", padded(nullTitle)},
         {"text that is no JSON", padded("{\"body\":")},
     };
     for (const auto &[name, stored] : refused) {
         SCOPED_TRACE(name);
-        const QString query = std::string_view(name) == "an empty query" ? QString() : QStringLiteral("budget");
-        EXPECT_FALSE(searchedTranscriptParts(stored, query));
+        for (const QString &query : {QStringLiteral("budget"), QString()})
+            EXPECT_FALSE(searchedTranscriptParts(stored, query)) << '"' << query.toStdString() << '"';
     }
     EXPECT_FALSE(searchedTranscriptParts(padded(json), QStringLiteral("budget\nand")))
         << "a query across lines is searched in the decoded document";

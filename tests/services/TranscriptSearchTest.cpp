@@ -251,6 +251,50 @@ TEST(TranscriptSearch, ALaterRunFindsTheSameThroughItsStoredIndexAndShowsOnlyWha
     EXPECT_EQ(laterRun(QStringLiteral("roadmap")), first.first(4));
 }
 
+// A later launch searches the transcripts its index file still trusts without decoding them, and gives the same
+// hits as the run that wrote the index, query by query (the person's search included); a file changed since,
+// before its listing or after, is searched as it is now.
+TEST(TranscriptSearch, ALaterLaunchGivesTheWarmRunsHitsAndSearchesChangedFilesAsTheyAreNow)
+{
+    SearchArchive archive;
+    const QDir transcripts(QDir(archive.archive).filePath(TranscriptArchive::transcriptsFolderName));
+    for (const QString &name : transcripts.entryList(QDir::Files))
+        ASSERT_TRUE(setModificationTime(transcripts.filePath(name), oldest));
+    const QList<std::pair<QString, std::optional<QUuid>>> searches{
+        {QStringLiteral("roadmap"), std::nullopt},         {QStringLiteral("caf\u00e9"), std::nullopt},
+        {QStringLiteral("budget approved"), std::nullopt}, {QStringLiteral("lock the plan"), std::nullopt},
+        {QStringLiteral("notes.srt"), std::nullopt},       {QStringLiteral("zebra"), std::nullopt},
+        {QString(), archive.kim.id},                       {QStringLiteral("roadmap"), archive.kim.id},
+    };
+    QList<QList<TranscriptSearchResult>> warm;
+    for (const auto &[query, person] : searches)
+        warm.append(archive.search(query, person));
+    const TranscriptStore later(archive.archive);
+    for (qsizetype at = 0; at < searches.size(); ++at) {
+        const auto &[query, person] = searches.at(at);
+        EXPECT_EQ(summaries(later.search().searchTranscripts(query, person).value()), summaries(warm.at(at)))
+            << query.toStdString();
+    }
+    EXPECT_EQ(later.search().searchTranscripts(QStringLiteral("roadmap"), std::nullopt).value(), warm.first());
+
+    // Changed after the later launch listed the archive: still a candidate for its old words, shown as it is now.
+    const QString kickoff = transcripts.filePath(QStringLiteral("Recording-kickoff.quorvane.json"));
+    TranscriptDocument changed = readTranscriptDocument(kickoff).value();
+    changed.body = QStringLiteral("[00:00] Speaker 1\nThe roadmap moved to autumn.");
+    ASSERT_TRUE(writeTranscriptFile(kickoff, changed));
+    ASSERT_TRUE(setModificationTime(kickoff, middle));
+    EXPECT_EQ(summaries(later.search().searchTranscripts(QStringLiteral("roadmap"), std::nullopt).value().last(1)),
+              lines({"Kickoff | Imported SRT \u00b7 notes.srt | The roadmap moved to autumn. | - | -"}));
+    // Changed before a launch: its new words are found, its old ones no longer.
+    changed.body = QStringLiteral("[00:00] Speaker 1\nThe zeppelin landed.");
+    ASSERT_TRUE(writeTranscriptFile(kickoff, changed));
+    ASSERT_TRUE(setModificationTime(kickoff, newest));
+    const TranscriptStore nextLaunch(archive.archive);
+    EXPECT_EQ(summaries(nextLaunch.search().searchTranscripts(QStringLiteral("zeppelin"), std::nullopt).value()),
+              lines({"Kickoff | Imported SRT \u00b7 notes.srt | The zeppelin landed. | - | -"}));
+    EXPECT_EQ(nextLaunch.search().searchTranscripts(QStringLiteral("roadmap"), std::nullopt).value(), warm.first().first(4));
+}
+
 TEST(TranscriptSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
 {
     SearchArchive archive;

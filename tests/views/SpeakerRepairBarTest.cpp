@@ -205,6 +205,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpeakerRepairBarSuggestion,
                                          Suggestion{{0, 2}, QString(), QStringLiteral("Speaker 1")},
                                          Suggestion{{0, 1}, QString(), QString()}));
 
+// The opening passage typed away leaves the body, but keeps its place among the turns the editor selects by.
+class SpeakerRepairBarAfterAnEmptiedOpening : public testing::Test, public SpeakerViewTest {
+protected:
+    SpeakerRepairBarAfterAnEmptiedOpening()
+        : SpeakerViewTest(QStringLiteral(
+              "Before the call.\n\n[00:00] Speaker 1\nGood morning.\n\n[00:05] Speaker 2\nThe budget."))
+    {
+    }
+
+    SpeakerRepairBar bar{controllers().shownTranscript(), controllers().transcriptSession(), controllers().peopleCatalog(),
+                         workspace.undoStack};
+};
+
+TEST_F(SpeakerRepairBarAfterAnEmptiedOpening, NewPersonSuggestsTheSelectedTurnsSpeaker)
+{
+    controllers().transcriptSession().updateTranscriptBlock(0, QString());
+    ASSERT_FALSE(workspace.shown().body.contains(QStringLiteral("Before the call.")));
+    controllers().shownTranscript().toggleTranscriptBlockSelection(1);
+    settle();
+
+    pickMenuItem(*bar.assignPersonButton()->menu(), QStringLiteral("New Person…"));
+
+    ASSERT_NE(bar.newPersonSheet(), nullptr);
+    EXPECT_EQ(bar.newPersonSheet()->nameField()->text(), QStringLiteral("Speaker 1"));
+}
+
 TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRefuses)
 {
     createPerson(QStringLiteral("Speaker 2"));

@@ -3,12 +3,15 @@
 #include "PostedKeys.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
+#include "RecordingImporting.h"
+#include "RecordingListTest.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "views/widgets/DeferredRefresh.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -16,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -196,7 +201,7 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
 
     int changesBeforeMerge = -1;
     QString turnBeforeMerge;
-    QSignalSpy changes(&viewModel->shownTranscript(), &ShownTranscriptController::transcriptChanged);
+    QSignalSpy changes(&viewModel->shownTranscript(), &ShownTranscriptController::turnTextChanged);
     postKeys(text, QStringLiteral(" OK, agreed"));
     QMetaObject::invokeMethod(
         viewModel.get(),
@@ -243,4 +248,102 @@ TEST(TypingInTheWindow, KeysStillHeldWhenTheWindowGoesReachTheTranscript)
     window.reset();
     EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("Let us begin with the budget. OK"));
+}
+
+namespace {
+
+// Names, by their class, the views that refresh while the events waiting now are handled, and those they post in
+// turn, timers aside: every view refreshes from a deferred call of its own. The parts of the transcript editor
+// (its list, its rows) count as the editor.
+class RefreshedViews final : public QObject {
+public:
+    explicit RefreshedViews(const StructuredTranscriptEditor &editor)
+        : m_editor(editor)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    QStringList whileWaitingEventsRun()
+    {
+        m_refreshed.clear();
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::sendPostedEvents();
+        QStringList refreshed(m_refreshed.cbegin(), m_refreshed.cend());
+        refreshed.sort();
+        return refreshed;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall || !qobject_cast<DeferredRefresh *>(watched))
+            return false;
+        const QObject *view = watched->parent();
+        const auto *widget = qobject_cast<const QWidget *>(view);
+        if (widget && m_editor.isAncestorOf(widget))
+            view = &m_editor;
+        m_refreshed.insert(QString::fromLatin1(view->metaObject()->className()));
+        return false;
+    }
+
+private:
+    const StructuredTranscriptEditor &m_editor;
+    QSet<QString> m_refreshed;
+};
+
+class TurnTextInTheWindowTest : public WholeWorkspaceListTest {
+protected:
+    void SetUp() override { review = parsed(folders.meeting(QStringLiteral("Inbox/Review"), at(10))); }
+
+    MeetingRecording review;
+};
+
+} // namespace
+
+// A transcript opened from its file in the window: a key typed into a turn, or typing undone, refreshes the editor
+// alone, which shows the turn's new text; a renamed speaker refreshes every screen of the transcript.
+TEST_F(TurnTextInTheWindowTest, ATurnsNewTextRefreshesOnlyTheEditor)
+{
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    MainWindow window(*workspace);
+    window.resize(1280, 800);
+    window.show();
+    openRecordingAndWait(*workspace, review);
+    StructuredTranscriptEditor *editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        editor = window.findChild<StructuredTranscriptEditor *>();
+        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
+    }));
+    TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
+    text->moveCursor(QTextCursor::End);
+    const QString before = text->text();
+    settle();
+    RefreshedViews refreshed(*editor);
+    const QStringList editorAlone = {QStringLiteral("StructuredTranscriptEditor")};
+
+    postKeys(text, QStringLiteral(" OK"));
+    EXPECT_EQ(refreshed.whileWaitingEventsRun(), editorAlone);
+    EXPECT_EQ(workspace->transcriptSession().transcriptBlocks().at(1).text, before + QStringLiteral(" OK"));
+
+    // Put back from outside the editor: only its refresh can show it there.
+    window.undoStack().undo();
+    EXPECT_EQ(refreshed.whileWaitingEventsRun(), editorAlone);
+    EXPECT_EQ(editor->blockList()->builtRow(1)->textView()->text(), before);
+    window.undoStack().redo();
+    EXPECT_EQ(refreshed.whileWaitingEventsRun(), editorAlone);
+    EXPECT_EQ(editor->blockList()->builtRow(1)->textView()->text(), before + QStringLiteral(" OK"));
+
+    workspace->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Bea"));
+    const QStringList renamed = refreshed.whileWaitingEventsRun();
+    for (const char *view : {"StructuredTranscriptEditor", "TranscriptToolbar", "TranscriptWorkspace", "DetailArea",
+                             "SidebarColumn", "TranscriptDetailsView", "SpeakerIdentityList", "SpeakerMergeControls"})
+        EXPECT_TRUE(renamed.contains(QString::fromLatin1(view))) << view << " in " << renamed.join(u' ').toStdString();
+
+    // What the editor shows is what was saved.
+    workspace->transcriptSession().finishTypedTextSaving();
+    const Result<std::optional<TranscriptDocument>> saved = workspace->store().transcripts().load(review);
+    ASSERT_TRUE(saved && *saved);
+    EXPECT_EQ(TranscriptBlockParser::parse((*saved)->body).at(1).text, before + QStringLiteral(" OK"));
+    EXPECT_EQ(TranscriptBlockParser::parse((*saved)->body).at(1).speaker, QStringLiteral("Bea"));
 }

@@ -287,7 +287,7 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchPersonID(), ana.id);
-    EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
+    EXPECT_EQ(catalog().people().toList(), QList<Person>{catalog().people().at(0)});
     EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
     // The search follows a count of the changed files on a worker.
@@ -300,12 +300,12 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     const Person carl = create(QStringLiteral("Carl"));
-    const QList<Person> people = catalog().people();
+    const QList<Person> people = catalog().people().toList();
 
     catalog().mergePeople(ana.id, bob.id, carl.id);
 
     EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), missingPerson);
-    EXPECT_EQ(catalog().people(), people);
+    EXPECT_EQ(catalog().people().toList(), people);
     workspace.finishWrites();
     EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), people);
 }
@@ -335,7 +335,7 @@ TEST_F(People, TheWindowNeverWaitsForTheCatalogsFile)
     EXPECT_EQ(picker.first().people.size(), 2);
     workspace.finishWrites();
     EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), catalog().people());
+    EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), catalog().people().toList());
     EXPECT_EQ(catalog().people().size(), 2);
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), bea->id);
 }

@@ -131,10 +131,13 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
     EditingWorkspace workspace;
     reassign(workspace);
     workspace.controllers->transcriptSession().updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
+    // The typing is written a moment later, off the window's thread: the file is read once it is.
+    workspace.finishWrites();
     const TranscriptDocument typed = workspace.shown();
     const std::optional<TranscriptDocument> typedFile = workspace.savedRecordingTranscript();
 
     workspace.undoStack.undo();
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown(), typed);
     EXPECT_EQ(workspace.savedRecordingTranscript(), typedFile);

@@ -6,8 +6,12 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QSignalSpy>
+#include <QUndoStack>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -38,6 +42,78 @@ TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame
     ASSERT_TRUE(
         waitUntil([&] { return controllers.statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+}
+
+namespace {
+
+// An edit of the shown transcript, and what it tells those who follow it.
+struct ShownEdit {
+    const char *name;
+    QString body;
+    std::function<void(ArchiveControllers &, QUndoStack &)> edit;
+    // The turn whose text alone changed; none when anything else of the transcript did.
+    std::optional<int> onlyTextOf;
+};
+
+} // namespace
+
+// Typing wakes only the screens that show the turns' text; whatever changes a heading, a speaker or a turn's place
+// reaches every screen.
+TEST(ShownTranscriptEdit, TellsATurnsTextApartFromEveryOtherChange)
+{
+    const QString passageBody = QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone.");
+    const auto typeInto = [](int blockID, QString text) {
+        return [blockID, text](ArchiveControllers &controllers, QUndoStack &undoStack) {
+            controllers.transcriptSession().updateTranscriptBlock(blockID, text, &undoStack);
+        };
+    };
+    const QList<ShownEdit> edits = {
+        {"a key typed into a turn", EditingWorkspace::defaultBody,
+         typeInto(1, QStringLiteral("Let us begin with the budget!")), 1},
+        {"a turn typed empty", EditingWorkspace::defaultBody, typeInto(2, QString()), 2},
+        {"the passage before the first heading typed away", passageBody, typeInto(0, QString()), 0},
+        {"typing undone", EditingWorkspace::defaultBody,
+         [](ArchiveControllers &, QUndoStack &undoStack) { undoStack.undo(); }, 1},
+        // Only a heading typed at the very start of the body makes a turn: anywhere else it stays text.
+        {"a heading typed into a turn's text", EditingWorkspace::defaultBody,
+         typeInto(1, QStringLiteral("Let us begin.\n[00:08] Speaker 3")), 1},
+        {"a heading typed before the passage", passageBody, typeInto(0, QStringLiteral("[00:01] Ann\nAgenda")),
+         std::nullopt},
+        {"a turn split", EditingWorkspace::defaultBody,
+         [](ArchiveControllers &controllers, QUndoStack &undoStack) {
+             controllers.transcriptSession().splitTranscriptTurn(1, TextRange{7, 0}, &undoStack);
+         },
+         std::nullopt},
+        {"a speaker renamed", EditingWorkspace::defaultBody,
+         [](ArchiveControllers &controllers, QUndoStack &) {
+             controllers.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Bea"));
+         },
+         std::nullopt},
+    };
+    for (const ShownEdit &shownEdit : edits) {
+        SCOPED_TRACE(shownEdit.name);
+        EditingWorkspace workspace(shownEdit.body);
+        ArchiveControllers &controllers = *workspace.controllers;
+        // The step that "typing undone" takes back.
+        typeInto(1, QStringLiteral("Let us begin with the budget, now."))(controllers, workspace.undoStack);
+        const QString before = workspace.shown().body;
+        QSignalSpy changed(&controllers.shownTranscript(), &ShownTranscriptController::transcriptChanged);
+        QSignalSpy turnTextChanged(&controllers.shownTranscript(), &ShownTranscriptController::turnTextChanged);
+
+        shownEdit.edit(controllers, workspace.undoStack);
+
+        EXPECT_NE(workspace.shown().body, before);
+        if (shownEdit.onlyTextOf) {
+            EXPECT_EQ(changed.size(), 0);
+            ASSERT_EQ(turnTextChanged.size(), 1);
+            EXPECT_EQ(turnTextChanged.first().first().toInt(), *shownEdit.onlyTextOf);
+        } else {
+            EXPECT_EQ(changed.size(), 1);
+            EXPECT_EQ(turnTextChanged.size(), 0);
+        }
+        workspace.finishWrites();
+        EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+    }
 }
 
 TEST(TranscriptBodyEdit, ReconcilesThePaletteWithTheNewSpeakers)

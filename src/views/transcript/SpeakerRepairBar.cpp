@@ -194,10 +194,11 @@ QString SpeakerRepairBar::suggestedNewPersonName() const
 {
     if (const QString typed = m_speakerField->text().trimmed(); !typed.isEmpty())
         return typed;
-    const QString body = m_shownTranscript.transcript() ? m_shownTranscript.transcript()->body : QString();
+    // The turns as the editor numbers them: a passage typed away keeps its place there, not in the body read anew.
+    const QList<TranscriptBlock> blocks = m_transcriptSession.shownBodyBlocks();
     const QSet<int> &selected = m_shownTranscript.selectedTranscriptBlockIDs();
     QSet<QString> speakers;
-    for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
+    for (const TranscriptBlock &block : blocks) {
         if (selected.contains(static_cast<int>(block.id)) && block.speaker)
             speakers.insert(*block.speaker);
     }

@@ -53,12 +53,13 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController
     connect(m_list, &TranscriptBlockList::timestampActivated, this, &StructuredTranscriptEditor::timestampActivated);
     connect(m_list, &TranscriptBlockList::bookmarkActivated, this, &StructuredTranscriptEditor::bookmarkActivated);
 
-    // The speakers shown come from the body and from the people linked to its labels.
+    // The rows show the body's turns with their text, and the speakers of linked labels under their people's names.
     const auto markBlocksDirty = [this] {
         m_blocksDirty = true;
         markRowsStale();
     };
     connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
+    connect(&m_shownTranscript, &ShownTranscriptController::turnTextChanged, this, markBlocksDirty);
     connect(&m_peopleCatalog, &PeopleController::peopleChanged, this, markBlocksDirty);
     connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::markRowsStale);

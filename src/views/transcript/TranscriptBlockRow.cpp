@@ -99,6 +99,8 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
         m_heldTextCheck->request();
     });
     connect(m_textView, &TranscriptBlockTextView::textEdited, m_typedText.get(), &PendingTypedText::hold);
+    connect(m_textView, &TranscriptBlockTextView::editingBegan, &m_transcriptSession,
+            &TranscriptSessionController::prepareForTyping);
     // Leaving the turn saves what was typed in it without waiting for more.
     connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_transcriptSession,
             &TranscriptSessionController::saveTypedTextNow);

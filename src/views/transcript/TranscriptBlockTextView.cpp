@@ -268,6 +268,7 @@ void TranscriptBlockTextView::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
     setSelectedRange(cursorRange());
+    emit editingBegan();
 }
 
 void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)

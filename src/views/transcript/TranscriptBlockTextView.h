@@ -58,6 +58,8 @@ signals:
     // The user changed the text: a keystroke, a paste, a cut or a drop.
     void textEdited(const QString &text);
     void selectedRangeChanged(const std::optional<TextRange> &range);
+    // The keyboard came to the text: typing may follow.
+    void editingBegan();
     // The keyboard left the text, even for a moment.
     void editingEnded();
 

@@ -80,7 +80,7 @@ std::optional<Person> PersonMergeSheet::otherPerson() const
 {
     if (!m_otherPersonID)
         return std::nullopt;
-    const QList<Person> &people = m_people.people();
+    const BlockList<Person> &people = m_people.people();
     const auto found = std::ranges::find(people, *m_otherPersonID, &Person::id);
     return found != people.end() ? std::optional(*found) : std::nullopt;
 }
@@ -118,12 +118,14 @@ void PersonMergeSheet::refresh()
 {
     {
         const QSignalBlocker blocker(m_candidates);
-        const QList<Person> &people = m_people.people();
+        const BlockList<Person> &people = m_people.people();
         QList<qsizetype> candidates;
         candidates.reserve(people.size());
-        for (qsizetype place = 0; place < people.size(); ++place) {
-            if (people.at(place).id != m_initialPerson.id)
+        qsizetype place = 0;
+        for (const Person &person : people) {
+            if (person.id != m_initialPerson.id)
                 candidates.append(place);
+            ++place;
         }
         m_candidateRows->setPeople({people, std::move(candidates)});
         m_candidates->setCurrentIndex(std::max(0, m_candidateRows->rowOf(m_otherPersonID)));
