@@ -535,7 +535,8 @@ struct MeetingTally {
     double meanErrorRate() const { return meetings > 0 ? totalErrorRate / meetings : 0; }
     bool meets(const generated_meetings::MeetingCondition &condition) const
     {
-        return rightCounts >= condition.rightCountGoal * meetings - 1e-9 && meanErrorRate() <= condition.errorRateGoal;
+        return meetings > 0 && rightCounts >= condition.rightCountGoal * meetings - 1e-9
+            && meanErrorRate() <= condition.errorRateGoal;
     }
 };
 
@@ -691,6 +692,15 @@ std::vector<Result<Measured>> measureAtOnce(
     return results;
 }
 
+// A meeting whose speech could not be made (a synthesiser that failed once) leaves the others' figures as
+// they are: it is named and left out, and every table counts only the meetings heard.
+void reportSkipped(const PlannedMeeting &planned, const Error &error)
+{
+    std::printf("skipped %s (its speech could not be made: %s)\n", qPrintable(planned.voices.join(QLatin1Char(' '))),
+                qPrintable(error.message.trimmed()));
+    std::fflush(stdout);
+}
+
 struct MeasuredMeeting {
     std::vector<Outcome> outcomes; // one per planned condition
     double minutes = 0;
@@ -737,13 +747,17 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
                 qPrintable(side));
     std::vector<MeetingTally> tallies(conditions.size());
     int oneSpeaker = 0;
+    int aloneMeasured = 0;
     for (size_t index = 0; index < plans.size(); ++index) {
-        if (!results[index])
-            return std::unexpected(results[index].error());
+        if (!results[index]) {
+            reportSkipped(plans[index], results[index].error());
+            continue;
+        }
         const MeasuredMeeting &measured = *results[index];
         if (plans[index].alone) {
             const Outcome &outcome = measured.outcomes.front();
             oneSpeaker += outcome.countDifference == 0;
+            ++aloneMeasured;
             std::printf("%s alone for %.0f minutes: %d speakers, error rate %.1f %%\n",
                         qPrintable(plans[index].voices.front()), measured.minutes, 1 + outcome.countDifference,
                         outcome.errorRate * 100);
@@ -781,7 +795,6 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
                         qPrintable(signedCount(tally.mostExtra)), qPrintable(goalText));
         }
     }
-    const int aloneMeasured = int(plans.size()) - meetingCount;
     if (aloneMeasured > 0) {
         std::printf("one voice alone for 30 minutes: one speaker for %d of %d voices\n", oneSpeaker, aloneMeasured);
         met = met && oneSpeaker == aloneMeasured;
@@ -811,7 +824,6 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
         const std::vector<PlannedMeeting> kind = sidePlans(true, realVoices, meetingCount, aloneCount, chosen);
         plans.insert(plans.end(), kind.begin(), kind.end());
     }
-    const auto aloneMeasured = std::count_if(plans.begin(), plans.end(), [](const PlannedMeeting &plan) { return plan.alone; });
     const Result<MeetingSources> sources = meetingSources();
     if (!sources)
         return std::unexpected(sources.error());
@@ -842,15 +854,19 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
                 return std::unexpected(heard.error());
             return swept;
         });
-    for (const Result<SweptMeeting> &result : results) {
-        if (!result)
-            return std::unexpected(result.error());
+    int meetingsHeard = 0;
+    int aloneHeard = 0;
+    for (size_t plan = 0; plan < plans.size(); ++plan) {
+        if (!results[plan])
+            reportSkipped(plans[plan], results[plan].error());
+        else
+            ++(plans[plan].alone ? aloneHeard : meetingsHeard);
     }
 
     std::printf("\nEach constant that acts only in meetings varied on %d generated meetings of calibration voices and\n"
                 "on %d calibration voices alone for 30 minutes, the others at their built-in values. Wrong speaker\n"
                 "counts per condition, voices alone split, and mean error rate over the meetings:\n",
-                int(plans.size() - size_t(aloneMeasured)), int(aloneMeasured));
+                meetingsHeard, aloneHeard);
     for (size_t constant = 0; constant < constants.size(); ++constant) {
         const SweptConstant &swept = constants[constant];
         if (!judgedHere(swept))
@@ -864,6 +880,8 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
             std::vector<MeetingTally> tallies(chosen.size());
             int splitAlone = 0;
             for (size_t plan = 0; plan < plans.size(); ++plan) {
+                if (!results[plan])
+                    continue;
                 const std::vector<Outcome> &outcomes = (*results[plan])[constant][index];
                 if (plans[plan].alone) {
                     splitAlone += outcomes.front().countDifference != 0;
