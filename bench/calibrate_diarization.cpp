@@ -356,8 +356,8 @@ const std::vector<SweptConstant> &sweptConstants()
          {0.5, 0.7, 1.0, 1.4, 2.0, 1000}, false, "meetings"},
         // How far below its loudest a frame may be to describe a window's voice, and to shape and choose the
         // voice models: music or a crowd under the speech fills the quieter frames.
-        {"loudestFrameRangeDecibels", &DiarizationParameters::loudestFrameRangeDecibels, {8, 10, 12, 15, 20}, false,
-         "meetings"},
+        {"loudestFrameRangeDecibels", &DiarizationParameters::loudestFrameRangeDecibels, {5, 6, 8, 10, 12, 15, 20},
+         false, "meetings"},
         {"voiceModelFrameRangeDecibels", &DiarizationParameters::voiceModelFrameRangeDecibels, {8, 10, 12, 15, 20},
          false, "meetings"},
         // 2 (the farthest two unit means can lie) lets every pair that hands over often enough join.
