@@ -3,15 +3,14 @@
 // The controllers of the keystroke benchmarks: a two-hour meeting's transcript shown as its recording's, and
 // saved once so that the file every keystroke replaces exists.
 
-#include "ArchiveControllers.h"
 #include "EventLoopWaiting.h"
 #include "GeneratedTranscripts.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/WorkspaceCollaborators.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <memory>
 
@@ -36,5 +35,5 @@ struct EditedMeeting {
     MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands")),
                                              {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands/call.m4a")),
                                                       RecordingAssetKind::audio)});
-    std::unique_ptr<ArchiveControllers> controllers = std::make_unique<ArchiveControllers>(fixture.collaborators());
+    std::unique_ptr<WorkspaceControllers> controllers = fixture.makeControllers();
 };

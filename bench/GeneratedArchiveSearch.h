@@ -7,6 +7,7 @@
 #include "BenchmarkRatio.h"
 #include "GeneratedTranscripts.h"
 #include "TranscriptBuilders.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 
 #include <QCoreApplication>

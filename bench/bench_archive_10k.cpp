@@ -48,6 +48,8 @@
 #include "platform/HeapRetention.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
+#include "services/TranscriptSearch.h"
+#include "services/TranscriptSearchIndex.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/ArchiveSearchController.h"

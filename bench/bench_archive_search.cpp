@@ -10,6 +10,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 
 #include <QCoreApplication>

@@ -39,7 +39,7 @@ Bench *g_bench = nullptr;
 // machine and its disk.
 void typeIntoOneTurn(benchmark::State &state)
 {
-    ArchiveControllers &controllers = *g_bench->meeting.controllers;
+    WorkspaceControllers &controllers = *g_bench->meeting.controllers;
     const QString savedPath = *controllers.recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
     QString text = controllers.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text.toString();

@@ -50,7 +50,7 @@ Bench *g_bench = nullptr;
 // laid out at a common window size and painted once.
 std::unique_ptr<StructuredTranscriptEditor> openEditor()
 {
-    ArchiveControllers &controllers = *g_bench->meeting.controllers;
+    WorkspaceControllers &controllers = *g_bench->meeting.controllers;
     auto editor = std::make_unique<StructuredTranscriptEditor>(
         controllers.shownTranscript(), controllers.transcriptSession(), controllers.peopleCatalog(), controllers.review(),
         controllers.statusAlerts(), g_bench->undoStack, &g_bench->window);

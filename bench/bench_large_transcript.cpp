@@ -17,7 +17,6 @@
 #include "GeneratedMeetings.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
-#include "RecordingControllers.h"
 #include "TimingSamples.h"
 #include "KeyPaintTimer.h"
 #include "PostedKeys.h"
@@ -29,6 +28,7 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/ParsedTranscriptBody.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/TranscriptBlockRow.h"
@@ -43,6 +43,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,7 +98,8 @@ struct OpeningFigures {
 
 // A click on the recording's card, with the editor on screen, until what it opens is shown: for a transcript, until
 // the editor's rows, which a worker works out for a long one after the opening is over, are in the list.
-OpeningFigures open(RecordingControllers &controllers, const TranscriptBlockList &rows, const MeetingRecording &recording)
+OpeningFigures open(WorkspaceControllers &controllers, const TranscriptBlockList &rows,
+                    const MeetingRecording &recording)
 {
     malloc_trim(0);
     const long before = statusKilobytes("VmRSS");
@@ -164,7 +166,7 @@ int measureOpening(const QString &scratch)
     if (twentyBytes == 0 || twoHundredBytes == 0)
         return reportFailure("opening", "the transcripts could not be written", goal);
 
-    std::unique_ptr<RecordingControllers> controllers = fixture.makeRecordingControllers();
+    std::unique_ptr<WorkspaceControllers> controllers = fixture.makeControllers();
     controllers->recordingImport().applyRememberedRecordings(*recordings, false);
     QUndoStack undoStack;
     QWidget window;

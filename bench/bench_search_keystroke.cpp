@@ -5,7 +5,6 @@
 // handing over, publishing the results, the status line) must stay small: a keystroke may cost at most 1.3
 // times the store's own search.
 
-#include "ArchiveControllers.h"
 #include "EventLoopWaiting.h"
 #include "GeneratedArchiveSearch.h"
 #include "services/RecordingNotificationService.h"
@@ -16,6 +15,7 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QCoreApplication>
@@ -57,9 +57,9 @@ struct Workspace {
     {
     }
 
-    std::unique_ptr<ArchiveControllers> makeControllers()
+    std::unique_ptr<WorkspaceControllers> makeControllers()
     {
-        return std::make_unique<ArchiveControllers>(WorkspaceCollaborators{
+        return std::make_unique<WorkspaceControllers>(WorkspaceCollaborators{
             .parser = {},
             .store = TranscriptStore(archive),
             .whisperProvisioner = std::make_shared<WhisperProvisioner>(
@@ -86,7 +86,7 @@ struct Workspace {
     WhisperSettingsStore settingsStore;
 };
 
-std::unique_ptr<ArchiveControllers> g_controllers;
+std::unique_ptr<WorkspaceControllers> g_controllers;
 
 bool generate(Workspace &workspace)
 {
@@ -103,7 +103,7 @@ bool generate(Workspace &workspace)
 
 void viewModelKeystrokes(benchmark::State &state)
 {
-    ArchiveControllers &controllers = *g_controllers;
+    WorkspaceControllers &controllers = *g_controllers;
     for (auto _ : state) {
         controllers.archiveSearch().clearArchiveSearch();
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {

@@ -5,13 +5,13 @@
 // transcript store searching the same ten prefixes itself. A keystroke on the screen may cost at most 1.5 times
 // the store's own search.
 
-#include "ArchiveControllers.h"
 #include "EventLoopWaiting.h"
 #include "GeneratedArchiveSearch.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -43,7 +43,7 @@ public:
 
 struct Bench {
     WorkspaceFixture fixture;
-    std::unique_ptr<ArchiveControllers> controllers;
+    std::unique_ptr<WorkspaceControllers> controllers;
     std::unique_ptr<TranscriptArchiveSearchView> screen;
     QLineEdit *field = nullptr;
     QListView *results = nullptr;
@@ -57,7 +57,7 @@ bool generate(Bench &bench)
 {
     if (!writeGeneratedArchive(bench.fixture.archive))
         return false;
-    bench.controllers = bench.fixture.makeArchiveControllers();
+    bench.controllers = bench.fixture.makeControllers();
     // Warm: the first search of a run reads and decodes every transcript file once.
     bench.controllers->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
     if (!waitUntil([&bench] { return !bench.controllers->archiveSearch().isSearching(); }, 600000))

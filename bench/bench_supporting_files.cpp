@@ -16,6 +16,7 @@
 #include "platform/FileContents.h"
 #include "services/ExistingTranscriptImporter.h"
 #include "services/SourceArtifactParser.h"
+#include "services/TranscriptExporter.h"
 #include "services/TranscriptStore.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,6 @@
 #include "GeneratedConversation.h"
 #include "MediaFixtures.h"
 #include "ProcessMemory.h"
-#include "RecordingControllers.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingImportController.h"
@@ -16,6 +15,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +39,7 @@ constexpr double speedGoal = 50;
 constexpr double memoryGoalMegabytes = 200;
 constexpr auto goalText = ">= 50x real time, < 200 MB beyond the decoded samples";
 
-RecordingControllers *g_controllers = nullptr;
+WorkspaceControllers *g_controllers = nullptr;
 
 // The tool's JSON output for the conversation: one segment per turn, with the turn's times and sentences.
 QByteArray transcriptJson(const GeneratedConversation &conversation)
@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     auto fixture = std::make_unique<WorkspaceFixture>();
     fixture->whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
     fixture->whisper.writeModel(QDir(fixture->whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish)));
-    std::unique_ptr<RecordingControllers> controllers = fixture->makeRecordingControllers();
+    std::unique_ptr<WorkspaceControllers> controllers = fixture->makeControllers();
     g_controllers = controllers.get();
     {
         QEventLoop loop;

@@ -1,6 +1,8 @@
 // The window's thread over an archive of 10,000 saved transcripts, as the archive screens spend it: the longest
-// block of the thread while the health screen, shown before its inspection, fills with the 10,000 records and
-// paints them; while the health screen is built and painted over an inspection already finished; while the
+// block of the thread while the health screen, built into the window hidden, readies itself as the window idles
+// (before its first inspection, and over one already finished, which it fills with the records meanwhile);
+// while it is shown before its inspection and fills with the 10,000 records and paints them; while it is shown
+// over an inspection already finished; while the
 // search screen lists the hits of a word that every transcript says, from the query until every hit is listed
 // and painted; and in the window listing 10,000 meetings, from a click on one of them until its saved transcript
 // is painted, the first open since the start. Each is printed against its goal, with how much of that block the
@@ -9,7 +11,6 @@
 // files.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
 
-#include "ArchiveControllers.h"
 #include "BackgroundWorkWaiting.h"
 #include "BenchmarkRatio.h"
 #include "EventLoopWaiting.h"
@@ -35,6 +36,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QApplication>
 #include <QListView>
@@ -108,15 +110,6 @@ bool settle(Done done)
     return true;
 }
 
-std::unique_ptr<ArchiveHealthView> healthScreen(ArchiveControllers &controllers, QWidget &window)
-{
-    auto screen = std::make_unique<ArchiveHealthView>(controllers.archiveHealth(), controllers.navigation(),
-                                                      controllers.platformPort(), controllers.review(), &window);
-    screen->setGeometry(window.rect());
-    screen->show();
-    return screen;
-}
-
 // A window painted once, as the application's window is long before a screen is put into it: a window's first
 // paint makes and fills its backing store, which is no screen's work.
 std::unique_ptr<QWidget> paintedWindow()
@@ -128,36 +121,62 @@ std::unique_ptr<QWidget> paintedWindow()
     return window;
 }
 
-// The screen shown first, its inspection run as showing it asks, the records arriving into it.
-std::optional<Block> healthFilledBlock(ArchiveControllers &controllers, int count)
+// The screen built into the window hidden, as the window builds its screens, and left to ready itself while the
+// window idles; the longest block of the window's thread meanwhile. None when it never was ready.
+struct ReadiedScreen {
+    std::unique_ptr<ArchiveHealthView> screen;
+    Block readying;
+};
+
+std::optional<ReadiedScreen> readiedHealthScreen(WorkspaceControllers &controllers, QWidget &window)
+{
+    const BlockWatch watch;
+    auto screen = std::make_unique<ArchiveHealthView>(controllers.archiveHealth(), controllers.navigation(),
+                                                      controllers.platformPort(), controllers.review(), &window);
+    if (!settle([&] { return screen->isReady(); }))
+        return std::nullopt;
+    return ReadiedScreen{std::move(screen), watch.block()};
+}
+
+void showIn(ArchiveHealthView &screen, const QWidget &window)
+{
+    screen.setGeometry(window.rect());
+    screen.show();
+}
+
+// How long readying the screen held the window, and how long showing it did.
+struct HealthBlocks {
+    Block readying;
+    Block shown;
+};
+
+// Whether showing the screen runs its inspection, the records arriving into it, or shows one already finished,
+// as navigating to it in a later visit does.
+enum class HealthInspection { runAsShown, alreadyFinished };
+
+std::optional<HealthBlocks> healthBlocks(WorkspaceControllers &controllers, int count, HealthInspection inspection)
 {
     const std::unique_ptr<QWidget> window = paintedWindow();
+    std::optional<ReadiedScreen> readied = readiedHealthScreen(controllers, *window);
+    if (!readied)
+        return std::nullopt;
+    ArchiveHealthView &screen = *readied->screen;
     const BlockWatch watch;
-    const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, *window);
-    if (!controllers.archiveHealth().isRefreshing())
+    showIn(screen, *window);
+    const bool runsInspection = inspection == HealthInspection::runAsShown;
+    if (runsInspection && !controllers.archiveHealth().isRefreshing())
         controllers.archiveHealth().refreshInBackground();
     const bool filled = settle([&] {
-        return !controllers.archiveHealth().isRefreshing() && screen->recordList()->recordModel()->rowCount() == count;
+        return !(runsInspection && controllers.archiveHealth().isRefreshing())
+            && screen.recordList()->recordModel()->rowCount() == count;
     });
     window->repaint();
     const Block block = watch.block();
-    return filled ? std::optional(block) : std::nullopt;
-}
-
-// The screen built over an inspection already finished, as navigating back to it does.
-std::optional<Block> healthShownBlock(ArchiveControllers &controllers, int count)
-{
-    const std::unique_ptr<QWidget> window = paintedWindow();
-    const BlockWatch watch;
-    const std::unique_ptr<ArchiveHealthView> screen = healthScreen(controllers, *window);
-    const bool shown = settle([&] { return screen->recordList()->recordModel()->rowCount() == count; });
-    window->repaint();
-    const Block block = watch.block();
-    return shown ? std::optional(block) : std::nullopt;
+    return filled ? std::optional(HealthBlocks{readied->readying, block}) : std::nullopt;
 }
 
 // From the query to every hit listed and painted; with the count of hits listed.
-std::optional<std::pair<Block, qsizetype>> searchListedBlock(ArchiveControllers &controllers, int count)
+std::optional<std::pair<Block, qsizetype>> searchListedBlock(WorkspaceControllers &controllers, int count)
 {
     ArchiveSearchController &search = controllers.archiveSearch();
     TranscriptArchiveSearchView screen(search, controllers.peopleCatalog(), true);
@@ -245,14 +264,25 @@ int main(int argc, char *argv[])
     const std::optional<QString> library = scratch.isValid() ? generateMeetingLibrary(scratch.path(), count) : std::nullopt;
     if (!library)
         return reportFailure("window_blocks", "could not write the meetings", goal);
-    std::unique_ptr<ArchiveControllers> controllers = fixture.makeArchiveControllers();
+    std::unique_ptr<WorkspaceControllers> controllers = fixture.makeControllers();
 
-    const std::optional<Block> filled = healthFilledBlock(*controllers, count);
-    const std::optional<Block> shown = filled ? healthShownBlock(*controllers, count) : std::nullopt;
-    if (!filled || !shown)
+    const std::optional<HealthBlocks> filledBlocks = healthBlocks(*controllers, count, HealthInspection::runAsShown);
+    const std::optional<HealthBlocks> shownBlocks =
+        filledBlocks ? healthBlocks(*controllers, count, HealthInspection::alreadyFinished) : std::nullopt;
+    if (!filledBlocks || !shownBlocks)
         return reportFailure("window_blocks", "the health screen did not list every transcript record", goal);
-    printBlock(QStringLiteral("health screen filling with %1 records as its inspection ends").arg(count), *filled);
-    printBlock(QStringLiteral("health screen shown over %1 records already inspected").arg(count), *shown);
+    const Block &readied = filledBlocks->readying;
+    const Block &readiedOverRecords = shownBlocks->readying;
+    const Block &filled = filledBlocks->shown;
+    const Block &shown = shownBlocks->shown;
+    printBlock(QStringLiteral("health screen readying itself, hidden, while the window idles (the first screen of "
+                              "the process)"),
+               readied);
+    printBlock(QStringLiteral("health screen readying itself, hidden, over %1 records already inspected").arg(count),
+               readiedOverRecords);
+    printBlock(QStringLiteral("health screen shown and filling with %1 records as its inspection ends").arg(count),
+               filled);
+    printBlock(QStringLiteral("health screen shown over %1 records already inspected").arg(count), shown);
 
     const std::optional<std::pair<Block, qsizetype>> listed = searchListedBlock(*controllers, count);
     if (!listed)
@@ -268,10 +298,11 @@ int main(int argc, char *argv[])
                               "painted").arg(count),
                *opened);
 
-    const bool met = filled->met() && shown->met() && listed->first.met() && opened->met();
-    std::printf("window_blocks: health filled %.1f ms, health shown %.1f ms, hits listed %.1f ms, first open %.1f ms "
-                "(goal: %s each)%s\n",
-                filled->milliseconds, shown->milliseconds, listed->first.milliseconds, opened->milliseconds, goal,
-                met ? "" : ", MISSED");
+    const bool met = readied.met() && readiedOverRecords.met() && filled.met() && shown.met() && listed->first.met()
+        && opened->met();
+    std::printf("window_blocks: health readied %.1f and %.1f ms, health filled %.1f ms, health shown %.1f ms, hits "
+                "listed %.1f ms, first open %.1f ms (goal: %s each)%s\n",
+                readied.milliseconds, readiedOverRecords.milliseconds, filled.milliseconds, shown.milliseconds,
+                listed->first.milliseconds, opened->milliseconds, goal, met ? "" : ", MISSED");
     return met ? 0 : 1;
 }

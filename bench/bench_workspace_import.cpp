@@ -4,12 +4,12 @@
 // how long the main thread was kept from its events at most: a window that stays responsive during an import
 // is the point of parsing on a worker thread.
 
-#include "RecordingControllers.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,7 +42,7 @@ std::optional<double> parseOnWorkerMilliseconds(benchmark::State &state)
 std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
 {
     auto fixture = std::make_unique<WorkspaceFixture>();
-    std::unique_ptr<RecordingControllers> controllers = fixture->makeRecordingControllers();
+    std::unique_ptr<WorkspaceControllers> controllers = fixture->makeControllers();
     QEventLoop loop;
     QObject::connect(&controllers->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
         if (!controllers->recordings().isImporting())

@@ -21,7 +21,14 @@ public:
     template <typename Fits>
     bool hasFree(Fits fits) const
     {
-        return std::ranges::any_of(m_spares, [&](const Container &spare) { return spare.isDetached() && fits(spare); });
+        return freeCount(fits) > 0;
+    }
+
+    // How many that `fit` are held here alone.
+    template <typename Fits>
+    qsizetype freeCount(Fits fits) const
+    {
+        return std::ranges::count_if(m_spares, [&](const Container &spare) { return spare.isDetached() && fits(spare); });
     }
 
     // Takes one that `fits` and is held here alone; none when there is none.

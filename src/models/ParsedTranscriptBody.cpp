@@ -234,10 +234,14 @@ bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
     return readsBackAsGiven;
 }
 
-bool ParsedTranscriptBody::wantsSpareBody() const
+bool ParsedTranscriptBody::wantsSpareBody(Ahead ahead) const
 {
+    // The body the blocks were read from never comes free while they are shown, nor does the first edit's until the
+    // second replaces it: both of the first two edits want memory made for them, and the second comes too soon after
+    // the first for a long meeting's to be made in between.
+    const qsizetype wanted = ahead == Ahead::comingEdits && m_blocksReadFromBody ? 2 : 1;
     // The next key writes at least one character more.
-    return !m_spareBodies.hasFree(withRoomFor(m_body.size() + 1));
+    return m_spareBodies.freeCount(withRoomFor(m_body.size() + 1)) < wanted;
 }
 
 bool ParsedTranscriptBody::wantsSpareBlocks() const

@@ -52,8 +52,10 @@ public:
         QString body;
         QList<TranscriptBlock> blocks;
     };
-    // Whether the next edit would find no body, or no blocks, held here alone to write into.
-    bool wantsSpareBody() const;
+    // Which edits memory is wanted for: the next one alone, which is about to be made, or those that follow.
+    enum class Ahead { nextEdit, comingEdits };
+    // Whether those edits would find no body, or no blocks, held here alone to write into.
+    bool wantsSpareBody(Ahead ahead) const;
     bool wantsSpareBlocks() const;
     // Makes memory on any thread: room for a body of `bodySize` characters and the keys that follow, and
     // `blockCount` blocks, none for 0. Each is handed to `faultIn` as soon as it is reserved, before anything is

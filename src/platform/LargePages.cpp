@@ -2,6 +2,8 @@
 
 #include "platform/HeapRetention.h"
 
+#include <algorithm>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,7 +23,17 @@ void faultInOnLargePages(void *memory, qsizetype bytes)
         // same.
         if (bytes > largestHeapBlock)
             (void)madvise(pages, length, MADV_HUGEPAGE);
-        if (madvise(pages, length, MADV_POPULATE_WRITE) == 0 && pagesStart == start && pagesEnd == start + bytes)
+        // A piece at a time: populating holds the process's memory map, and every other thread that maps, unmaps or
+        // first touches memory meanwhile waits, the window's thread with a key among them. A piece is a few large
+        // pages, however long the whole.
+        constexpr quintptr piece = 4 * 1024 * 1024;
+        bool populated = true;
+        for (quintptr at = pagesStart; populated && at < pagesEnd;) {
+            const quintptr next = std::min(pagesEnd, (at + piece) & ~(piece - 1));
+            populated = madvise(reinterpret_cast<void *>(at), next - at, MADV_POPULATE_WRITE) == 0;
+            at = next;
+        }
+        if (populated && pagesStart == start && pagesEnd == start + bytes)
             return;
     }
     // A system without populating, or the pieces of a page at either end: each page written as it is.

@@ -4,7 +4,9 @@
 #include "models/TextLines.h"
 #include "models/TranscriptBlock.h"
 #include "platform/FileIdentity.h"
+#include "services/ArchiveSearch.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptSearchIndex.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -320,4 +322,13 @@ Result<qsizetype> TranscriptSearch::savedTranscriptCount() const
         const std::optional<TranscriptSummary> summary = entry.summary();
         return summary && summary->origin == TranscriptDocument::Origin::user;
     });
+}
+
+quint64 TranscriptSearch::storedTranscriptsGeneration() const { return m_archive.searchIndex()->fileSetGeneration(); }
+
+bool TranscriptSearch::isSearchIndexBuilding() const { return m_archive.searchIndex()->isComparing(); }
+
+std::optional<SearchIndexProgress> TranscriptSearch::searchIndexBuildProgress() const
+{
+    return m_archive.searchIndex()->comparingProgress();
 }

@@ -4,9 +4,8 @@
 #include "models/Person.h"
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptSearchResult.h"
-#include "services/ArchiveSearch.h"
 #include "services/TranscriptArchive.h"
-#include "services/TranscriptSearchIndex.h"
+#include "services/SearchIndexProgress.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +14,9 @@
 #include <QUuid>
 
 #include <optional>
+
+class ArchiveSearch;
+class IndexedTranscript;
 
 // The saved transcripts as the search index knows them: searching them, counting them, and telling the files
 // that do not read. The index compares itself with the archive's files before it answers.
@@ -42,15 +44,12 @@ public:
     Result<qsizetype> savedTranscriptCount() const;
     // Changes whenever this process's writes and removals, or the first listing of the archive, change which
     // transcripts there are or what they count as: an unchanged number spares counting them again.
-    quint64 storedTranscriptsGeneration() const { return m_archive.searchIndex()->fileSetGeneration(); }
+    quint64 storedTranscriptsGeneration() const;
     // Whether the search index is comparing itself with the archive now; a search or a count asked for meanwhile
     // waits for that comparison, which reads every new or changed transcript.
-    bool isSearchIndexBuilding() const { return m_archive.searchIndex()->isComparing(); }
+    bool isSearchIndexBuilding() const;
     // How far that comparison has come; none when none runs.
-    std::optional<TranscriptSearchIndex::ComparingProgress> searchIndexBuildProgress() const
-    {
-        return m_archive.searchIndex()->comparingProgress();
-    }
+    std::optional<SearchIndexProgress> searchIndexBuildProgress() const;
     // The stored transcript files that do not read as transcript documents: the records the health inspection
     // calls invalid. A file that the search index holds as it is now reads, and is not read again.
     Result<QStringList> unreadableTranscriptURLs() const;

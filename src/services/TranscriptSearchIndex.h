@@ -5,6 +5,7 @@
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptSummary.h"
 #include "platform/FileContents.h"
+#include "services/SearchIndexProgress.h"
 #include "services/SearchGrams.h"
 #include "services/TranscriptGramIndex.h"
 
@@ -165,12 +166,8 @@ public:
     // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
     // thread can tell, while a first build reads every transcript, that asking would wait for it.
     bool isComparing() const { return m_comparing.load(); }
-    // How far that comparison has come: the listed transcript files it has gone through, of how many; both 0
-    // until the archive is listed. Read without the lock, as `isComparing`.
-    struct ComparingProgress {
-        qsizetype compared = 0;
-        qsizetype listed = 0;
-    };
+    // How far that comparison has come. Read without the lock, as `isComparing`.
+    using ComparingProgress = SearchIndexProgress;
     std::optional<ComparingProgress> comparingProgress() const;
 
     static const QString fileName;

@@ -8,16 +8,13 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 ArchiveSearchController::Workspace archiveSearchWorkspace(WorkspaceNavigationController &navigation,
-                                                          ReviewController &review,
-                                                          qint64 largestOpenedTranscriptSize)
+                                                          ReviewSourceSelecting &review)
 {
     return ArchiveSearchController::Workspace{
         .archiveScreen = [&navigation] { return navigation.archiveScreen(); },
-        .leaveShownTranscript = [&navigation] { navigation.leaveShownTranscript(); },
         .selectSourceArtifact = [&review](const std::optional<QString> &id) { review.setSelectedSourceArtifactID(id); },
         .showOpenedResult = [&navigation] { navigation.setArchiveScreen(ArchiveScreen::openedFromSearch); },
         .forgetOpenedResult = [&navigation] { navigation.forgetOpenedArchiveResult(); },
-        .largestOpenedTranscriptSize = largestOpenedTranscriptSize,
     };
 }
 

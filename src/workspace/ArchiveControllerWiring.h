@@ -6,14 +6,14 @@ class ArchiveHealthController;
 class PeopleController;
 class RecordingsController;
 class ReviewController;
+class ReviewSourceSelecting;
 class TranscriptSessionController;
 class WorkspaceNavigationController;
 
 // What the archive search keeps around it, as the window has it: the navigation's archive screens and the
 // supporting file the review inspector highlights.
 ArchiveSearchController::Workspace archiveSearchWorkspace(WorkspaceNavigationController &navigation,
-                                                          ReviewController &review,
-                                                          qint64 largestOpenedTranscriptSize);
+                                                          ReviewSourceSelecting &review);
 
 // The controllers of the shown transcript and of the archive answer the questions each asks one built after it,
 // and hear what a save of the shown transcript changed. Every controller named outlives the wiring.

@@ -2,6 +2,7 @@
 
 #include "models/ArchiveHealth.h"
 #include "services/ArchiveHealthInspector.h"
+#include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/Observed.h"
 
 #include <QFuture>
@@ -20,7 +21,7 @@ class WorkspacePlatformPort;
 
 // The archive's health: the last inspection, whether one runs, and its outcome on the status line. Inspections
 // run on a worker; only the newest one's outcome is kept. A screen that shows the health subscribes here alone.
-class ArchiveHealthController : public QObject {
+class ArchiveHealthController : public QObject, public ArchiveHealthRefreshing {
     Q_OBJECT
 
 public:
@@ -31,8 +32,7 @@ public:
 
     const ArchiveHealthSnapshot &snapshot() const { return m_snapshot.get(); }
     bool isRefreshing() const { return m_isRefreshing.get(); }
-    // "No saved transcript records found", "3 archive items inspected".
-    QString statusText() const;
+    QString statusText() const override;
     // Tells whether the window shows a transcript opened from an archive list: that transcript keeps its own
     // status line when an inspection ends. The navigation that knows is built on this controller, so the
     // workspace wires it afterwards; until then no such transcript shows.
@@ -46,7 +46,7 @@ public:
     // then nothing is waited for.
     void setWrittenBeforeInspecting(std::function<QFuture<void>()> written) { m_written = std::move(written); }
 
-    void refreshInBackground();
+    void refreshInBackground() override;
     // The same after a change made outside the health screen (media relinked): the status line keeps what that
     // change said.
     void refreshQuietlyInBackground();

@@ -1,11 +1,11 @@
 #include "workspace/ArchiveSearchController.h"
 
-#include "services/RecentTranscriptFiles.h"
+#include "services/ArchiveSearch.h"
+#include "services/TranscriptSearch.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -40,7 +40,7 @@ SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
 
 // A first start's build reads every transcript of the archive, minutes for a large one: a search that waits for it
 // says how far it is.
-QString waitingForIndexText(const std::optional<TranscriptSearchIndex::ComparingProgress> &progress)
+QString waitingForIndexText(const std::optional<SearchIndexProgress> &progress)
 {
     if (!progress || progress->listed == 0)
         return QStringLiteral("Waiting for the search index…");
@@ -58,15 +58,14 @@ bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID
 } // namespace
 
 ArchiveSearchController::ArchiveSearchController(TranscriptStore store, Workspace workspace,
-                                                 ShownTranscriptController &shown, TranscriptSessionController &session,
-                                                 RecordingsController &recordings, PeopleController &people,
-                                                 StatusAlertsController &statusAlerts, QObject *parent)
+                                                 SavedTranscriptOpener &opener, TranscriptSessionController &session,
+                                                 PeopleController &people, StatusAlertsController &statusAlerts,
+                                                 QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_workspace(std::move(workspace))
-    , m_shown(shown)
+    , m_opener(opener)
     , m_session(session)
-    , m_recordings(recordings)
     , m_people(people)
     , m_statusAlerts(statusAlerts)
 {
@@ -395,42 +394,19 @@ QCoro::Task<> ArchiveSearchController::openSelectedArchiveSearchResult()
 
 QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchResult result)
 {
-    // What was typed into the shown transcript reaches its file first, without the window waiting for it: the
-    // hit may be that same file.
-    const QFuture<void> written = m_session.typedTextWritten();
     const QPointer self(this);
     const quint64 opening = ++m_archiveSearchOpening;
-    // The window does not wait for the file: the hit only says where it was found, and the file says what the
-    // transcript holds now. A move elsewhere while it is read (another hit, a recording, another screen, a changed
-    // search) wins.
+    // The hit only says where it was found, and the file says what the transcript holds now. A move elsewhere
+    // while it is read (another hit, a recording, another screen, a changed search) wins.
     const ArchiveScreen screen = m_workspace.archiveScreen();
-    const std::optional<MeetingRecording> recording = m_recordings.recording();
-    const auto stillWanted = [&] {
-        return self && opening == m_archiveSearchOpening && screen == m_workspace.archiveScreen()
-            && recording == m_recordings.recording();
-    };
-    co_await written;
-    if (!stillWanted())
-        co_return;
-    // One too large to open is refused as opening its recording refuses it.
-    QFuture<Result<TranscriptDocument>> reading = runInBackground(
-        BackgroundPriority::userInitiated,
-        [path = result.transcriptURL, largestSize = m_workspace.largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
-            if (std::optional<Error> refusal = TranscriptFileStore::oversizedTranscriptRefusal(path, largestSize))
-                return std::unexpected(std::move(*refusal));
-            return RecentTranscriptFiles::shared().read(path);
+    QCoro::Task<std::optional<TranscriptDocument>> reading =
+        m_opener.readArchivedTranscript(result.transcriptURL, [self, opening, screen] {
+            return self && opening == self->m_archiveSearchOpening && screen == self->m_workspace.archiveScreen();
         });
-    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    const Result<TranscriptDocument> transcript = co_await reading;
-    if (!stillWanted())
+    const std::optional<TranscriptDocument> transcript = co_await reading;
+    if (!self || !transcript)
         co_return;
-    if (!transcript) {
-        m_statusAlerts.reportFailure(transcript.error().message, QStringLiteral("Saved transcript could not be loaded"));
-        co_return;
-    }
-    m_workspace.leaveShownTranscript();
-    m_recordings.setRecording(std::nullopt);
-    m_shown.setTranscript(*transcript);
+    m_opener.showArchivedTranscript(*transcript);
     m_workspace.selectSourceArtifact(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TranscriptSearchResult.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
@@ -17,10 +18,10 @@
 #include <optional>
 #include <stop_token>
 
+class ArchiveSearch;
 class PeopleController;
 struct SavedTranscriptFigures;
-class RecordingsController;
-class ShownTranscriptController;
+class SavedTranscriptOpener;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -38,26 +39,22 @@ public:
     static inline const QString countingSavedTranscriptsText = QStringLiteral("Counting saved transcripts…");
     static inline const QString noTranscriptsFoundText = QStringLiteral("No saved transcripts found");
 
-    // What the workspace keeps around the search: which archive screen shows, the shown transcript, and the
-    // supporting file the inspector highlights. An opened hit takes the place of all three.
+    // What the workspace keeps around the search: which archive screen shows, and the supporting file the
+    // inspector highlights. An opened hit takes the place of both.
     struct Workspace {
         std::function<ArchiveScreen()> archiveScreen;
-        // Before another transcript is shown: what was typed is written, the media stops, the selection goes.
-        std::function<void()> leaveShownTranscript;
         std::function<void(const std::optional<QString> &sourceArtifactID)> selectSourceArtifact;
         // The opened hit shows in place of the list.
         std::function<void()> showOpenedResult;
         // A changed query or filter brings an opened hit back to the list, which no longer shows it.
         std::function<void()> forgetOpenedResult;
-        // A hit's transcript file larger than this is refused, with a message that says why.
-        qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
     };
 
     // Follows the people catalog: a merged person filters as the one kept, a person no longer listed filters
     // nothing, and a change of anyone's name searches again.
-    ArchiveSearchController(TranscriptStore store, Workspace workspace, ShownTranscriptController &shown,
-                            TranscriptSessionController &session, RecordingsController &recordings,
-                            PeopleController &people, StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+    ArchiveSearchController(TranscriptStore store, Workspace workspace, SavedTranscriptOpener &opener,
+                            TranscriptSessionController &session, PeopleController &people,
+                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
     // Stops reading the rest of the shown search; whatever arrives later finds no one and is dropped.
     ~ArchiveSearchController() override;
 
@@ -141,9 +138,8 @@ private:
 
     TranscriptStore m_store;
     Workspace m_workspace;
-    ShownTranscriptController &m_shown;
+    SavedTranscriptOpener &m_opener;
     TranscriptSessionController &m_session;
-    RecordingsController &m_recordings;
     PeopleController &m_people;
     StatusAlertsController &m_statusAlerts;
 

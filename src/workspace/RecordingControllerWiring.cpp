@@ -6,6 +6,7 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/PeopleController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -52,6 +53,10 @@ void wireRecordingControllers(const RecordingControllerWiring &controllers)
                      });
     QObject::connect(&controllers.intake, &ExistingTranscriptIntakeController::promotionSaved, &archiveSearch,
                      &ArchiveSearchController::refreshSavedTranscriptCount);
+    // The archive's list of unreadable transcripts may predate the damage: until it knows this one, the recording's
+    // status shows the reader's whole message, the file's 64-digit name among it.
+    QObject::connect(&controllers.opening, &RecordingOpeningController::transcriptUnreadable, &archiveSearch,
+                     &ArchiveSearchController::refreshSavedTranscriptCountInBackground);
     QObject::connect(&controllers.intake, &ExistingTranscriptIntakeController::promotedTranscriptShown, &review,
                      [&review](const std::optional<QString> &sourceArtifactID) {
                          review.setSelectedSourceArtifactID(sourceArtifactID);

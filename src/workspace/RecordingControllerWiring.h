@@ -8,6 +8,7 @@ class ArchiveSearchController;
 class AutoTranscriptionQueueController;
 class ExistingTranscriptIntakeController;
 class PeopleController;
+class RecordingOpeningController;
 class RecordingsController;
 class ReviewController;
 class ShownTranscriptController;
@@ -23,6 +24,7 @@ struct RecordingControllerWiring {
     TranscriptionController &transcription;
     AutoTranscriptionQueueController &autoTranscriptionQueue;
     ExistingTranscriptIntakeController &intake;
+    RecordingOpeningController &opening;
     ArchiveSearchController &archiveSearch;
     RecordingsController &recordings;
     ShownTranscriptController &shown;

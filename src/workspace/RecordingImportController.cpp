@@ -2,14 +2,15 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
-#include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/UnsavedWrites.h"
-#include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
+#include "workspace/WorkspaceSurfaceSwitching.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -126,14 +127,14 @@ void RecordingImportController::applyRememberedRecordings(ListedRecordings liste
                                           : std::nullopt;
     };
     RecordingsController &recordings = m_controllers.recordings;
-    WorkspaceNavigationController &navigation = m_controllers.navigation;
+    WorkspaceSurfaceSwitching &surfaces = m_controllers.surfaces;
 
     if (prepared)
         recordings.refreshStatuses(listed.recordings, *prepared);
     else
         recordings.refreshStatuses(listed.recordings);
     if (feedback == ListFeedback::shown)
-        navigation.setSidebarVisible(true);
+        surfaces.setSidebarVisible(true);
 
     if (m_pendingNotificationRecordingID) {
         if (const std::optional<MeetingRecording> notified = listedRecording(*m_pendingNotificationRecordingID)) {
@@ -153,13 +154,13 @@ void RecordingImportController::applyRememberedRecordings(ListedRecordings liste
                 return;
             }
         }
-        if (navigation.isInTranscriptArchive()) {
+        if (surfaces.isInTranscriptArchive()) {
             recordings.setRecordingChoices(std::move(listed));
             return;
         }
     }
 
-    navigation.leaveShownTranscript();
+    m_controllers.opener.leaveShownTranscript();
     m_controllers.shown.setTranscript(std::nullopt);
     const qsizetype userRecordingCount = std::ranges::count(listed.keys, false, &ListedRecordingKey::isIncludedSample);
     if (selectSingleRecording && userRecordingCount == 1) {
@@ -209,7 +210,7 @@ void RecordingImportController::importFolderInBackground(const QString &folderPa
 {
     m_controllers.recordings.setImporting(true);
     m_controllers.statusAlerts.setErrorMessage(std::nullopt);
-    m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
+    m_controllers.surfaces.setArchiveScreen(ArchiveScreen::none);
     const quint64 generation = m_controllers.recordings.claimList();
     if (m_importTask)
         m_importTask->request_stop();
@@ -278,7 +279,7 @@ void RecordingImportController::forgetRecordingSources()
     recordings.setRecordingSources({});
     m_controllers.intake.cancel();
 
-    m_controllers.navigation.leaveShownTranscript();
+    m_controllers.opener.leaveShownTranscript();
     // The included sample stays as listed.
     QList<MeetingRecording> choices;
     if (std::optional<MeetingRecording> sample = recordings.listedIncludedSample())
@@ -286,8 +287,8 @@ void RecordingImportController::forgetRecordingSources()
     recordings.setRecording(std::nullopt);
     recordings.setRecordingChoices(choices);
     m_controllers.shown.setTranscript(std::nullopt);
-    m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
-    m_controllers.navigation.setSidebarVisible(!choices.isEmpty());
+    m_controllers.surfaces.setArchiveScreen(ArchiveScreen::none);
+    m_controllers.surfaces.setSidebarVisible(!choices.isEmpty());
     m_controllers.statusAlerts.setStatusText(!saved              ? UnsavedWrites::settingsNotSavedStatus
                                              : choices.isEmpty() ? QStringLiteral("No recording loaded")
                                                                  : recordings.recordingChoicesStatusText());

@@ -4,6 +4,7 @@
 #include "services/RecordingSourceStore.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/PreparedRecordingStatuses.h"
+#include "workspace/RecordingListApplying.h"
 
 #include <QHash>
 #include <QList>
@@ -17,18 +18,19 @@
 #include <stop_token>
 
 class ExistingTranscriptIntakeController;
-class RecordingOpeningController;
+class RecordingSelecting;
 class RecordingWatchController;
 class RecordingsController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
-class WorkspaceNavigationController;
 class WorkspacePlatformPort;
+class WorkspaceSurfaceSwitching;
 
 // The remembered folders and the recording list they give: importing a folder, reloading the list from the
 // folders, forgetting them, and opening the recording a notification names once the list has it. Parsing runs
 // on a worker; an import or a forget that comes between drops the list an earlier reload read.
-class RecordingImportController : public QObject {
+class RecordingImportController : public QObject, public RecordingListApplying {
     Q_OBJECT
 
 public:
@@ -42,8 +44,9 @@ public:
         RecordingWatchController &watching;
         ExistingTranscriptIntakeController &intake;
         ShownTranscriptController &shown;
-        WorkspaceNavigationController &navigation;
-        RecordingOpeningController &opening;
+        SavedTranscriptOpener &opener;
+        WorkspaceSurfaceSwitching &surfaces;
+        RecordingSelecting &opening;
         StatusAlertsController &statusAlerts;
     };
 
@@ -56,7 +59,7 @@ public:
     QCoro::Task<> loadRememberedRecordingSourcesInBackground(bool selectSingleRecording);
     void importFolderInBackground(const QString &folderPath);
     void openRecordingFolderImporter();
-    void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording);
+    void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording) override;
     void forgetRecordingSources();
     // Stores the switch with the folder's baseline, then reloads the list and says so on the status line.
     QCoro::Task<> setWatching(bool watching, QString sourceID);

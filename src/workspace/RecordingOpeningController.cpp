@@ -3,18 +3,17 @@
 #include "models/MeetingRecording.h"
 #include "models/ParsedTranscriptBody.h"
 #include "platform/FileIdentity.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ReviewController.h"
-#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ReviewSourceSelecting.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
+#include "workspace/WorkspaceSurfaceSwitching.h"
 
 #include <QPointer>
 
@@ -45,7 +44,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
         openRecording(chosen, std::move(whenShown));
         return;
     }
-    m_controllers.navigation.whenShownTranscriptMayBeLeft(
+    m_controllers.opener.whenShownTranscriptMayBeLeft(
         [self = QPointer(this), recording = chosen, whenShown = std::move(whenShown)] {
             if (self)
                 self->openRecording(recording, whenShown);
@@ -61,13 +60,12 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     // What was typed into the transcript shown until now is written in the background, and the window goes on;
     // the read waits for it, as the recording opened may be that same transcript's.
     QFuture<void> written = m_controllers.session.typedTextWritten();
-    m_controllers.playback.unload();
+    m_controllers.opener.leaveShownTranscript();
     m_controllers.intake.cancel();
     m_controllers.review.setSelectedReviewSourceID(std::nullopt);
     recordings.setRecording(recording);
     m_controllers.review.setSelectedSourceArtifactID(std::nullopt);
-    shown.clearTranscriptBlockSelection();
-    m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
+    m_controllers.surfaces.setArchiveScreen(ArchiveScreen::none);
     // The previous transcript would otherwise stay editable under this recording, and be saved as its own.
     shown.setTranscript(std::nullopt);
 
@@ -87,7 +85,7 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
     }
 
     // A transcript too large to open is refused at once, without waiting for any write.
-    const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
+    const qint64 largestSize = m_controllers.opener.largestOpenedTranscriptSize();
     thenInContext(
         runOnThreads(openingThreadPool(),
                      [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); }),
@@ -110,7 +108,7 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
     const quint64 opening = m_openingGeneration;
     const TranscriptFileStore store = m_collaborators.store;
     const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
-    const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
+    const qint64 largestSize = m_controllers.opener.largestOpenedTranscriptSize();
     const QDateTime now = m_collaborators.now();
     const auto readRecording = [store, parser, recording, now, largestSize] {
         ReadRecording read{.transcript = store.read(recording, largestSize), .freshArtifacts = {}, .parsedBody = {}};
@@ -247,10 +245,8 @@ void RecordingOpeningController::showUnreadableTranscript(const MeetingRecording
     } else {
         m_controllers.recordings.saveStatus(RecordingStatus::needsAttention, recording, error.message);
     }
-    m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript could not be loaded"));
-    // The archive's list of unreadable transcripts may predate the damage: until it knows this one, the
-    // recording's status shows the reader's whole message, the file's 64-digit name among it.
-    m_controllers.archiveSearch.refreshSavedTranscriptCountInBackground();
+    m_controllers.statusAlerts.setStatusText(SavedTranscriptOpener::notLoadedStatus);
+    emit transcriptUnreadable();
 }
 
 bool RecordingOpeningController::refreshSourceArtifacts(TranscriptDocument &transcript,

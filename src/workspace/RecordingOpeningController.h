@@ -2,6 +2,7 @@
 
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "workspace/RecordingSelecting.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -10,16 +11,15 @@
 #include <functional>
 #include <memory>
 
-class ArchiveSearchController;
 class ExistingTranscriptIntakeController;
 class RecordingsController;
-class ReviewController;
-class ReviewPlaybackController;
+class ReviewSourceSelecting;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
-class WorkspaceNavigationController;
 class WorkspacePlatformPort;
+class WorkspaceSurfaceSwitching;
 struct MeetingRecording;
 
 // Opening a listed recording: its saved transcript read and shown with fresh snapshots of its supporting files,
@@ -29,7 +29,7 @@ struct MeetingRecording;
 // read while the archive is being indexed, never holds the window. What opening has to write back (a document
 // raised to the current version or moved to its current name, fresh snapshots) is written after it is shown,
 // off the window's thread and in order with the edits that follow.
-class RecordingOpeningController : public QObject {
+class RecordingOpeningController : public QObject, public RecordingSelecting {
     Q_OBJECT
 
 public:
@@ -38,33 +38,25 @@ public:
         SourceArtifactParser sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
-        // A saved transcript larger than this is refused, with a message that says why.
-        qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
     };
     struct Controllers {
         RecordingsController &recordings;
         ShownTranscriptController &shown;
         TranscriptSessionController &session;
         ExistingTranscriptIntakeController &intake;
-        ReviewController &review;
-        ReviewPlaybackController &playback;
-        WorkspaceNavigationController &navigation;
+        ReviewSourceSelecting &review;
+        SavedTranscriptOpener &opener;
+        WorkspaceSurfaceSwitching &surfaces;
         StatusAlertsController &statusAlerts;
-        ArchiveSearchController &archiveSearch;
     };
 
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);
 
-    // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
-    // another recording was opened meanwhile. Leaving a shown transcript whose edits could not be written waits for
-    // them, or for the user's word (see `WorkspaceNavigationController::whenShownTranscriptMayBeLeft`).
-    void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {});
-    // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
-    // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the
-    // call on; a failure goes to `whenFailed` instead, and another recording opened meanwhile drops both.
+    void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {}) override;
     void prepareAndSelect(std::function<Result<MeetingRecording>()> prepare,
                           std::function<void(const MeetingRecording &)> whenReady,
-                          std::function<void(const Error &)> whenFailed, std::function<void()> whenShown = {});
+                          std::function<void(const Error &)> whenFailed,
+                          std::function<void()> whenShown = {}) override;
     void revealInFinder(const MeetingRecording &recording);
     // Whether an opened recording's transcript is still being read.
     bool isOpening() const { return m_isOpening; }
@@ -72,6 +64,9 @@ public:
 signals:
     // The opened recording's transcript, or what stands in its place, is shown.
     void openingFinished();
+    // A saved transcript could not be read or was refused: the archive's list of unreadable transcripts may
+    // predate the damage.
+    void transcriptUnreadable();
 
 private:
     struct ReadRecording;

@@ -1,5 +1,7 @@
 #include "workspace/RecordingsController.h"
 
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptSearch.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
 

@@ -1,5 +1,7 @@
 #include "workspace/RecordingsController.h"
 
+#include "services/RecordingIndexStore.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingStatusResolution.h"
 #include "workspace/StatusAlertsController.h"

@@ -8,6 +8,7 @@
 #include "services/SourceArtifactAvailability.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
+#include "workspace/ReviewSourceSelecting.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,7 +31,7 @@ class WorkspacePlatformPort;
 // Reviewing the shown transcript against its media: the bookmarks, which media source plays and its player made
 // ready, relinking a source whose file moved, and whether each supporting file still matches its snapshot. Its
 // edits are saved where the shown transcript belongs. A screen that shows the review subscribes here alone.
-class ReviewController : public QObject {
+class ReviewController : public QObject, public ReviewSourceSelecting {
     Q_OBJECT
 
 public:
@@ -53,10 +54,13 @@ public:
     }
 
     const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
-    void setSelectedReviewSourceID(std::optional<QString> id) { m_selectedReviewSourceID.set(std::move(id)); }
+    void setSelectedReviewSourceID(std::optional<QString> id) override { m_selectedReviewSourceID.set(std::move(id)); }
     // The supporting file the Supporting Files inspector highlights; the inspector chooses it too.
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
-    void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
+    void setSelectedSourceArtifactID(std::optional<QString> id) override
+    {
+        m_selectedSourceArtifactID.set(std::move(id));
+    }
     const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
     {
         return m_reviewBookmarkNavigationRequest.get();
@@ -73,7 +77,7 @@ public:
 
     // ---- Playback and media ----
 
-    void prepareReviewPlayback();
+    void prepareReviewPlayback() override;
     std::optional<ReviewMediaSource> activeReviewSource() const;
     std::optional<ReviewMediaResolution> activeReviewMediaResolution() const;
     // Without a position the player's current one.

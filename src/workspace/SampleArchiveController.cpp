@@ -2,13 +2,14 @@
 
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/RecordingImportController.h"
-#include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingListApplying.h"
+#include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/WorkspaceNavigationController.h"
+#include "workspace/WorkspaceSurfaceSwitching.h"
 
 #include <QPointer>
 
@@ -159,11 +160,11 @@ void SampleArchiveController::showSampleRemoved()
     const bool wasOpen = isSampleOpen();
     m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
     if (wasOpen)
-        m_controllers.navigation.closeShownTranscript();
+        m_controllers.opener.closeShownTranscript();
     m_controllers.archiveSearch.setHasSampleArchive(false);
     m_controllers.archiveSearch.clearArchiveSearch();
     const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();
-    m_controllers.navigation.setSidebarVisible(hasRecordings);
+    m_controllers.surfaces.setSidebarVisible(hasRecordings);
     m_controllers.statusAlerts.setStatusText(hasRecordings ? m_controllers.recordings.recordingChoicesStatusText()
                                                            : QStringLiteral("Included sample removed"));
 }

@@ -9,13 +9,14 @@
 #include <functional>
 
 class ArchiveSearchController;
-class RecordingImportController;
-class RecordingOpeningController;
+class RecordingListApplying;
+class RecordingSelecting;
 class RecordingsController;
+class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
-class WorkspaceNavigationController;
+class WorkspaceSurfaceSwitching;
 
 // The included sample: opening it (installed on a worker first), resetting it to the transcript it shipped with,
 // and removing it. Each says on the status line how it went.
@@ -34,9 +35,10 @@ public:
         ShownTranscriptController &shown;
         TranscriptSessionController &session;
         ArchiveSearchController &archiveSearch;
-        WorkspaceNavigationController &navigation;
-        RecordingOpeningController &opening;
-        RecordingImportController &import;
+        WorkspaceSurfaceSwitching &surfaces;
+        SavedTranscriptOpener &opener;
+        RecordingSelecting &opening;
+        RecordingListApplying &import;
         StatusAlertsController &statusAlerts;
     };
 

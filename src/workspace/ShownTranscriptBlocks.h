@@ -15,6 +15,8 @@
 // no text (every member is shared with the shown transcript), while working out what it shows reads every turn:
 // for a meeting of many hours that takes longer than a frame lasts, so it can be done on any thread.
 struct ShownTranscriptBlocks {
+    // Without its body, which the blocks stand for: a view keeps what it shows until the next refresh, and a body
+    // held there after a key is one that the next key cannot write into, so a long meeting's text is made once more.
     std::optional<TranscriptDocument> transcript;
     // The body read into blocks, emptied turns kept in their places.
     QList<TranscriptBlock> bodyBlocks;

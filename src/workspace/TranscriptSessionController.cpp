@@ -36,7 +36,9 @@ ShownTranscriptBlocks TranscriptSessionController::shownTranscriptBlocks() const
 {
     if (!m_shown.transcript())
         return {};
-    return {.transcript = m_shown.transcript(), .bodyBlocks = shownBodyBlocks(), .linkedPeople = m_linkedPeople()};
+    std::optional<TranscriptDocument> transcript = m_shown.transcript();
+    transcript->body = QString();
+    return {.transcript = std::move(transcript), .bodyBlocks = shownBodyBlocks(), .linkedPeople = m_linkedPeople()};
 }
 
 QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController::speakerNameEntries() const

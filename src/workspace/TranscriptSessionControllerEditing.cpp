@@ -37,8 +37,8 @@ bool isReadingOf(const ParsedTranscriptBody &parsed, const QString &body)
     return isReadingInMemory(parsed, body) || parsed.body() == body;
 }
 
-// What the reading's next edit wants made for it: room for a body of its body's size, and as many blocks as it
-// has; none of either while one is kept free.
+// What the reading's edits want made for them: room for a body of its body's size, and as many blocks as it has;
+// none of either while enough are kept free.
 struct WantedSpareMemory {
     qsizetype bodySize = 0;
     qsizetype blockCount = 0;
@@ -46,9 +46,9 @@ struct WantedSpareMemory {
     bool any() const { return bodySize > 0 || blockCount > 0; }
 };
 
-WantedSpareMemory wantedSpareMemory(const ParsedTranscriptBody &parsed)
+WantedSpareMemory wantedSpareMemory(const ParsedTranscriptBody &parsed, ParsedTranscriptBody::Ahead ahead)
 {
-    return {.bodySize = parsed.wantsSpareBody() ? parsed.body().size() : 0,
+    return {.bodySize = parsed.wantsSpareBody(ahead) ? parsed.body().size() : 0,
             .blockCount = parsed.wantsSpareBlocks() ? parsed.blocks().size() : 0};
 }
 
@@ -90,7 +90,8 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
     const QString before = block->text.toString();
     // What a worker makes ahead did not come in time: the key makes its own memory, faulted in at once, which costs
     // a fraction of what faulting it in page by page as the body is written does.
-    if (const WantedSpareMemory wanted = wantedSpareMemory(parsed); wanted.any()) {
+    if (const WantedSpareMemory wanted = wantedSpareMemory(parsed, ParsedTranscriptBody::Ahead::nextEdit);
+        wanted.any()) {
         (void)parsed.keepSpareMemory(
             ParsedTranscriptBody::makeSpareMemory(wanted.bodySize, wanted.blockCount, &faultInOnLargePages));
     }
@@ -153,7 +154,7 @@ void TranscriptSessionController::prepareForTyping()
     // spares.
     if (m_makingSpareMemory || !shown || !isReadingInMemory(m_parsedBody, shown->body))
         return;
-    const WantedSpareMemory wanted = wantedSpareMemory(m_parsedBody);
+    const WantedSpareMemory wanted = wantedSpareMemory(m_parsedBody, ParsedTranscriptBody::Ahead::comingEdits);
     if (!wanted.any())
         return;
     m_makingSpareMemory = true;

@@ -1,25 +1,18 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include "models/ArchiveHealth.h"
-#include "services/TranscriptFileStore.h"
-#include "services/TranscriptSearchIndex.h"
-#include "workspace/ArchiveHealthController.h"
-#include "workspace/BackgroundWork.h"
+#include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ReviewController.h"
-#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ReviewSourceSelecting.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
-#include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
 
-WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
-                                                             qint64 largestOpenedTranscriptSize, QObject *parent)
+WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers, QObject *parent)
     : QObject(parent)
     , m_controllers(controllers)
-    , m_largestOpenedTranscriptSize(largestOpenedTranscriptSize)
 {
 }
 
@@ -63,8 +56,8 @@ std::optional<MeetingRecording> WorkspaceNavigationController::recordingForSideb
 
 void WorkspaceNavigationController::showArchiveHealth()
 {
-    whenShownTranscriptMayBeLeft([this] {
-        closeShownTranscript();
+    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
+        m_controllers.opener.closeShownTranscript();
         m_archiveScreen.set(ArchiveScreen::health);
         m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
         m_controllers.archiveHealth.refreshInBackground();
@@ -73,8 +66,8 @@ void WorkspaceNavigationController::showArchiveHealth()
 
 void WorkspaceNavigationController::showArchiveSearch()
 {
-    whenShownTranscriptMayBeLeft([this] {
-        closeShownTranscript();
+    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
+        m_controllers.opener.closeShownTranscript();
         m_archiveScreen.set(ArchiveScreen::search);
         m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
     });
@@ -85,10 +78,10 @@ void WorkspaceNavigationController::returnToRecordingChoices()
     // Asked at the moment of the click: a run that started since the button was drawn holds the list back.
     if (!canReturnToRecordingChoices())
         return;
-    whenShownTranscriptMayBeLeft([this] {
+    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
         if (!canReturnToRecordingChoices())
             return;
-        closeShownTranscript();
+        m_controllers.opener.closeShownTranscript();
         m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
     });
 }
@@ -97,8 +90,8 @@ void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 {
     if (m_controllers.recordings.recordingChoices().isEmpty())
         return;
-    whenShownTranscriptMayBeLeft([this] {
-        closeShownTranscript();
+    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
+        m_controllers.opener.closeShownTranscript();
         m_archiveScreen.set(ArchiveScreen::none);
         m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
     });
@@ -108,10 +101,10 @@ void WorkspaceNavigationController::returnToArchiveSearchResults()
 {
     if (!isViewingArchiveSearchResult())
         return;
-    whenShownTranscriptMayBeLeft([this] {
+    m_controllers.opener.whenShownTranscriptMayBeLeft([this] {
         if (!isViewingArchiveSearchResult())
             return;
-        closeShownTranscript();
+        m_controllers.opener.closeShownTranscript();
         const bool backToHealth = isViewingArchiveHealthResult();
         m_archiveScreen.set(backToHealth ? ArchiveScreen::health : ArchiveScreen::search);
         if (backToHealth) {
@@ -139,73 +132,33 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     else if (!item.mediaReferences.isEmpty())
         reviewSource = item.mediaReferences.first().id;
 
-    // What was typed into the shown transcript is written before the record is read (the record may be that same
-    // file); the read follows the write on a worker, so the window does not wait for it.
-    QFuture<void> written = m_controllers.session.typedTextWritten();
+    openHealthRecord(item.transcriptRecordURL, reviewSource, std::move(whenShown));
+}
+
+QCoro::Task<> WorkspaceNavigationController::openHealthRecord(QString path, std::optional<QString> reviewSource,
+                                                              std::function<void()> whenShown)
+{
+    const QPointer self(this);
     const quint64 opening = ++m_healthItemOpening;
     m_isOpeningHealthItem = true;
+    // Another screen chosen while it is read wins.
     const ArchiveScreen screen = m_archiveScreen.get();
-    QFuture<Result<TranscriptDocument>> reading = runInBackgroundAfter(
-        written, BackgroundPriority::userInitiated,
-        [path = item.transcriptRecordURL, largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
-            if (std::optional<Error> refusal = TranscriptFileStore::oversizedTranscriptRefusal(path, largestSize))
-                return std::unexpected(std::move(*refusal));
-            return readTranscriptDocument(path);
-        });
-    thenInContext(std::move(reading), this, [this, opening, screen, reviewSource,
-                     whenShown = std::move(whenShown)](const Result<TranscriptDocument> &transcript) {
-            if (opening != m_healthItemOpening)
-                return;
-            m_isOpeningHealthItem = false;
-            // Another screen chosen while it was read wins.
-            if (screen != m_archiveScreen.get())
-                return;
-            if (!transcript) {
-                m_controllers.statusAlerts.reportFailure(transcript.error().message,
-                                                         QStringLiteral("Saved transcript could not be loaded"));
-                return;
-            }
-            leaveShownTranscript();
-            m_controllers.recordings.setRecording(std::nullopt);
-            m_controllers.shown.setTranscript(*transcript);
-            m_controllers.review.setSelectedReviewSourceID(reviewSource);
-            m_archiveScreen.set(ArchiveScreen::openedFromHealth);
-            m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
-            if (whenShown)
-                whenShown();
-        });
-}
-
-// ---- Leaving the shown transcript ----
-
-void WorkspaceNavigationController::whenShownTranscriptMayBeLeft(std::function<void()> move)
-{
-    UnsavedWrites &unsaved = m_controllers.unsavedWrites;
-    if (!m_controllers.shown.transcript() || !unsaved.holds(UnsavedWrites::Kind::transcript)) {
-        move();
-        return;
-    }
-    unsaved.settleBeforeLeaving(UnsavedWrites::Leaving::transcript,
-                                [self = QPointer(this), move = std::move(move)](bool mayLeave) {
-                                    if (self && mayLeave)
-                                        move();
-                                });
-}
-
-void WorkspaceNavigationController::leaveShownTranscript()
-{
-    // What was typed is written now, without the window waiting for it: whatever reads a transcript next, which
-    // may be this same one, waits for the write on its worker first.
-    m_controllers.session.saveTypedTextNow();
-    m_controllers.playback.unload();
-    m_controllers.shown.clearTranscriptBlockSelection();
-}
-
-void WorkspaceNavigationController::closeShownTranscript()
-{
-    leaveShownTranscript();
-    m_controllers.recordings.setRecording(std::nullopt);
-    m_controllers.shown.setTranscript(std::nullopt);
+    QCoro::Task<std::optional<TranscriptDocument>> reading = m_controllers.opener.readArchivedTranscript(
+        std::move(path),
+        [self, opening, screen] { return self && opening == self->m_healthItemOpening && screen == self->archiveScreen(); });
+    const std::optional<TranscriptDocument> transcript = co_await reading;
+    if (!self)
+        co_return;
+    if (opening == m_healthItemOpening)
+        m_isOpeningHealthItem = false;
+    if (!transcript)
+        co_return;
+    m_controllers.opener.showArchivedTranscript(*transcript);
+    m_controllers.review.setSelectedReviewSourceID(reviewSource);
+    m_archiveScreen.set(ArchiveScreen::openedFromHealth);
+    m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
+    if (whenShown)
+        whenShown();
 }
 
 void WorkspaceNavigationController::forgetOpenedArchiveResult()

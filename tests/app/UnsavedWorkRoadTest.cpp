@@ -8,6 +8,7 @@
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 #include "views/frame/MainWindow.h"

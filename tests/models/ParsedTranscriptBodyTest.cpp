@@ -232,7 +232,7 @@ TEST(ParsedTranscriptBodyEdits, EditsWriteIntoMemoryMadeAhead)
     ParsedTranscriptBody parsed(body);
     const QString opened = parsed.body();
     const QList<TranscriptBlock> shown = parsed.blocks();
-    ASSERT_TRUE(parsed.wantsSpareBody());
+    ASSERT_TRUE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::nextEdit));
     ASSERT_TRUE(parsed.wantsSpareBlocks());
 
     QList<const void *> faultedIn;
@@ -248,8 +248,12 @@ TEST(ParsedTranscriptBodyEdits, EditsWriteIntoMemoryMadeAhead)
     const ParsedTranscriptBody::SpareMemory leftOver = parsed.keepSpareMemory(std::move(made));
     EXPECT_TRUE(leftOver.body.isNull());
     EXPECT_TRUE(leftOver.blocks.isEmpty());
-    EXPECT_FALSE(parsed.wantsSpareBody());
+    EXPECT_FALSE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::nextEdit));
     EXPECT_FALSE(parsed.wantsSpareBlocks());
+    // The body just read stays held by its blocks: the edit after the next one wants a body made for it too.
+    EXPECT_TRUE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::comingEdits));
+    EXPECT_TRUE(parsed.keepSpareMemory(ParsedTranscriptBody::makeSpareMemory(opened.size(), 0, faultIn)).body.isNull());
+    EXPECT_FALSE(parsed.wantsSpareBody(ParsedTranscriptBody::Ahead::comingEdits));
 
     QList<TranscriptBlock> changed = shown;
     changed[1].text = QStringLiteral("Middle a");

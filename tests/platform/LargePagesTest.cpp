@@ -25,11 +25,11 @@ qsizetype residentPages(void *mapping, size_t length)
 } // namespace
 
 // Memory handed out anew, aligned or not on a page, is in memory once made ready, and what was written into it
-// before stays as it was.
+// before stays as it was. It is longer than the pieces it is faulted in by, and ends within one.
 TEST(LargePages, FaultsTheWholeMemoryInKeepingWhatItHolds)
 {
     const auto pageSize = static_cast<qsizetype>(sysconf(_SC_PAGESIZE));
-    const qsizetype pages = 1024;
+    const qsizetype pages = 13 * 1024 * 1024 / pageSize + 3;
     const size_t length = size_t(pages * pageSize);
     for (const qsizetype offset : {qsizetype(0), qsizetype(100)}) {
         void *const mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

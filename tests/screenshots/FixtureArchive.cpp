@@ -2,9 +2,11 @@
 
 #include "MediaFixtures.h"
 #include "platform/ApplicationSupport.h"
+#include "services/PersonStore.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
 #include "services/SampleArchiveProvider.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -15,6 +15,8 @@
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/LocalDiarizationService.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperCommandTranscriptionService.h"

@@ -6,6 +6,7 @@
 #include "platform/FileContents.h"
 #include "services/ExistingTranscriptImporter.h"
 #include "services/RecordingFolderParser.h"
+#include "services/TranscriptExporter.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

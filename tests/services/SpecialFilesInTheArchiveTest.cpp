@@ -6,6 +6,9 @@
 #include "services/ArchiveHealthInspector.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/PersonStore.h"
+#include "services/RecordingIndexStore.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "platform/FileContents.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/PersonStore.h"
+#include "services/RecordingIndexStore.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "platform/TemporaryFolder.h"
+#include "services/PersonStore.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -8,6 +8,11 @@
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/PersonStore.h"
+#include "services/RecordingIndexStore.h"
+#include "services/TranscriptExporter.h"
+#include "services/TranscriptSearch.h"
+#include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -3,6 +3,8 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

@@ -3,6 +3,8 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/ArchiveSearch.h"
+#include "services/PersonStore.h"
 #include "services/RecordingFolderParser.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptStore.h"

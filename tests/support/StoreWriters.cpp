@@ -3,6 +3,8 @@
 #include "RecordingBuilders.h"
 #include "platform/FileContents.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/PersonStore.h"
+#include "services/RecordingIndexStore.h"
 #include "services/TranscriptStore.h"
 
 #include <QDeadlineTimer>

@@ -564,6 +564,47 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
 }
 
 
+// Readied while hidden, the screen shows the last inspection before it is ever shown; shown before it is ready,
+// whether by itself or along with its window, it builds what is left first: every way, the same frame.
+TEST_F(ArchiveHealthViewTest, TheScreenReadiesItselfWhileHiddenAndLooksTheSameHoweverEarlyItIsShown)
+{
+    save(QStringLiteral("Weekly"));
+    QCoro::waitFor(controllers->archiveHealth().refresh());
+    QWidget windows[3];
+    ArchiveHealthView *screens[3];
+    for (int index = 0; index < 3; ++index) {
+        windows[index].resize(1000, 800);
+        screens[index] = new ArchiveHealthView(controllers->archiveHealth(), controllers->navigation(),
+                                               controllers->platformPort(), controllers->review(), &windows[index]);
+        screens[index]->setGeometry(windows[index].rect());
+    }
+    ArchiveHealthView *readied = screens[0];
+    ArchiveHealthView *shownEarly = screens[1];
+    ArchiveHealthView *shownWithWindow = screens[2];
+
+    shownEarly->show();
+    windows[1].show();
+    ASSERT_NE(shownEarly->recordList(), nullptr) << "built as it is shown, before any event";
+    windows[2].show();
+    ASSERT_NE(shownWithWindow->recordList(), nullptr) << "built as its window is shown, before any event";
+
+    ASSERT_TRUE(waitUntil([&] { return readied->isReady(); }));
+    EXPECT_FALSE(readied->isVisible());
+    ASSERT_NE(readied->recordList(), nullptr);
+    EXPECT_EQ(readied->recordList()->recordModel()->rowCount(), 1);
+    EXPECT_EQ(tileTexts(*readied, ArchiveMetricTile::Kind::summary).first(),
+              QStringLiteral("Transcript records: 1 / Every saved record found"));
+
+    windows[0].show();
+    readied->show();
+    for (ArchiveHealthView *screen : screens)
+        ASSERT_TRUE(waitUntil([&] { return screen->recordList()->isVisible() && screen->recordList()->height() > 0; }));
+    QCoreApplication::processEvents();
+    const QImage frame = readied->grab().toImage();
+    EXPECT_TRUE(shownEarly->grab().toImage() == frame);
+    EXPECT_TRUE(shownWithWindow->grab().toImage() == frame);
+}
+
 // The widths a widget has each time it is shown.
 class ShownWidths : public QObject {
 public:

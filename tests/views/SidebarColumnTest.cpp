@@ -30,7 +30,7 @@
 
 namespace {
 
-SidebarColumn::Controllers controllers(RecordingControllers &workspace)
+SidebarColumn::Controllers controllers(WorkspaceControllers &workspace)
 {
     return SidebarColumn::Controllers{
         .navigation = workspace.navigation(),

@@ -4,6 +4,7 @@
 #include "views/widgets/PersonEditorSheet.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
 #include <QLabel>

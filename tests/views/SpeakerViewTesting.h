@@ -20,7 +20,7 @@ public:
     QStringList peopleNames();
     void damageCatalog();
 
-    ArchiveControllers &controllers() { return *workspace.controllers; }
+    WorkspaceControllers &controllers() { return *workspace.controllers; }
 
     EditingWorkspace workspace;
 };

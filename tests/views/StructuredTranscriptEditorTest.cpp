@@ -938,7 +938,8 @@ TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
 }
 
 // Typing changes one turn's text: its row alone is made again, and the rows it leaves must be exactly those
-// worked out afresh. Any other change (turns, selection, bookmarks, colours, width) works every row out again.
+// worked out afresh, also at another width than the rows before were guessed at (the list was resized since). Any
+// other change (turns, selection, bookmarks, colours) works every row out again.
 TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRows)
 {
     const TranscriptRowHeightGuess guess = TranscriptRowHeightGuess(QApplication::font()).atColumnWidth(600);
@@ -951,22 +952,31 @@ TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRow
                                           .selectedBlockIDs = {3},
                                           .heightGuess = guess};
     };
-    const auto typedInto = [&](qsizetype turn, const QString &text) {
+    const auto typedInto = [&](qsizetype turn, const QString &text, int columnWidth = 600) {
         ParsedTranscriptBody parsed(transcript.body);
         const TranscriptEditorRowsSource before = sourceOf(transcript, parsed);
         const TranscriptEditorRows rows = TranscriptEditorRows::workedOut(before);
         parsed.setBlockText(turn, text);
         TranscriptDocument after = transcript;
         after.body = parsed.body();
-        const TranscriptEditorRowsSource now = sourceOf(after, parsed);
+        TranscriptEditorRowsSource now = sourceOf(after, parsed);
+        now.heightGuess = guess.atColumnWidth(columnWidth);
         return std::tuple{TranscriptEditorRows::typedRows(rows.rows.rows, before, now), TranscriptEditorRows::workedOut(now),
                           before, now, rows};
     };
 
-    for (const QString &typed : {QStringLiteral("A longer text\nover two lines, typed into the turn."), QString(),
-                                 QStringLiteral("Turn 7 says a few words about the plan."),
-                                 QStringLiteral("Before\n[09:59] Speaker 9\nA line that reads like a heading")}) {
-        const auto [typedRows, afresh, before, now, rows] = typedInto(7, typed);
+    const struct {
+        QString typed;
+        int columnWidth;
+    } typings[] = {
+        {QStringLiteral("A longer text\nover two lines, typed into the turn."), 600},
+        {QString(), 600},
+        {QStringLiteral("Turn 7 says a few words about the plan."), 600},
+        {QStringLiteral("Before\n[09:59] Speaker 9\nA line that reads like a heading"), 600},
+        {QStringLiteral("Typed once the list had become narrower"), 400},
+    };
+    for (const auto &[typed, columnWidth] : typings) {
+        const auto [typedRows, afresh, before, now, rows] = typedInto(7, typed, columnWidth);
         ASSERT_TRUE(typedRows) << typed.toStdString();
         QList<TranscriptBlockRowContent> incremental = rows.rows.rows;
         for (const PlacedTranscriptRow &row : *typedRows) {
@@ -987,9 +997,6 @@ TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRow
     EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
     changed = now;
     changed.bookmarks = {};
-    EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
-    changed = now;
-    changed.heightGuess = guess.atColumnWidth(400);
     EXPECT_FALSE(TranscriptEditorRows::typedRows(rows.rows.rows, before, changed));
     changed = now;
     changed.shown.transcript->speakerPaletteSlots[QStringLiteral("Speaker 1")] = 7;

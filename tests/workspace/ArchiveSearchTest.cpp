@@ -9,6 +9,8 @@
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptSearch.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -234,7 +236,7 @@ TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTra
     save(2, QStringLiteral("[00:00] Speaker 1\n") + sentence.repeated(400));
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.largestOpenedTranscriptSize = 4096;
-    controllers = fixture.makeArchiveControllers(std::move(collaborators));
+    controllers = fixture.makeControllers(std::move(collaborators));
     store = controllers->store();
     controllers->navigation().showArchiveSearch();
     searchFor(QStringLiteral("launch"));
@@ -406,7 +408,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     HeldFile held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
     ASSERT_TRUE(held.isMade());
     // A later start, whose index has not yet compared itself with the archive.
-    controllers = fixture.makeArchiveControllers();
+    controllers = fixture.makeControllers();
     store = controllers->store();
     controllers->navigation().showArchiveSearch();
     search().refreshSavedTranscriptCountInBackground();
@@ -458,7 +460,7 @@ TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheW
         SCOPED_TRACE(testCase.name);
         HeldFile held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
         ASSERT_TRUE(held.isMade());
-        controllers = fixture.makeArchiveControllers();
+        controllers = fixture.makeControllers();
         store = controllers->store();
 
         QElapsedTimer acting;
@@ -528,7 +530,7 @@ TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
     ASSERT_EQ(saved.size(), 2);
     HeldFile held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
     ASSERT_TRUE(held.isMade());
-    controllers = fixture.makeArchiveControllers();
+    controllers = fixture.makeControllers();
     store = controllers->store();
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));

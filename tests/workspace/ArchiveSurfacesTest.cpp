@@ -72,7 +72,7 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
          << ", health result " << flags.healthResult;
 }
 
-ViewFlags flagsOf(ArchiveControllers &controllers)
+ViewFlags flagsOf(WorkspaceControllers &controllers)
 {
     return {controllers.navigation().isViewingArchiveSearch(), controllers.navigation().isViewingArchiveHealth(),
             controllers.navigation().isViewingArchiveSearchResult(),
@@ -221,7 +221,7 @@ TEST_F(ArchiveSurfacesTest, ARecordTooLargeToOpenIsRefusedWithTheReason)
 {
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.largestOpenedTranscriptSize = 4096;
-    controllers = fixture.makeArchiveControllers(std::move(collaborators));
+    controllers = fixture.makeControllers(std::move(collaborators));
     store = controllers->store();
     save(QStringLiteral("Small"));
     save(QStringLiteral("Large"));

@@ -19,20 +19,20 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
 {
     const struct {
         const char *name;
-        std::function<void(ArchiveControllers &)> change;
+        std::function<void(WorkspaceControllers &)> change;
         QString failure;
     } changes[] = {
         {"edit",
-         [](ArchiveControllers &model) {
+         [](WorkspaceControllers &model) {
              model.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort."));
          },
          QStringLiteral("Save failed")},
         {"speaker name",
-         [](ArchiveControllers &model) {
+         [](WorkspaceControllers &model) {
              model.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana"));
          },
          QStringLiteral("Save failed")},
-        {"share", [](ArchiveControllers &model) { model.sharing().share(TranscriptExportFormat::markdown); },
+        {"share", [](WorkspaceControllers &model) { model.sharing().share(TranscriptExportFormat::markdown); },
          QStringLiteral("Share failed")},
     };
     for (const auto &test : changes) {

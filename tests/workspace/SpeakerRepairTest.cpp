@@ -20,7 +20,7 @@ Speakers speakersOf(const QString &body)
     return speakers;
 }
 
-void select(ArchiveControllers &controllers, const QList<int> &blockIDs)
+void select(WorkspaceControllers &controllers, const QList<int> &blockIDs)
 {
     for (const int id : blockIDs)
         controllers.shownTranscript().toggleTranscriptBlockSelection(id);
@@ -37,7 +37,7 @@ const QString mixedBody = QStringLiteral("[00:00] Speaker 1\nHello.\n\n[00:03]\n
 TEST(BlockSelection, TogglesBlockByBlockAndClears)
 {
     EditingWorkspace workspace;
-    ArchiveControllers &controllers = *workspace.controllers;
+    WorkspaceControllers &controllers = *workspace.controllers;
     select(controllers, {0, 2, 0});
     EXPECT_EQ(controllers.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
     controllers.shownTranscript().clearTranscriptBlockSelection();
@@ -49,7 +49,7 @@ TEST(BlockSelection, TogglesBlockByBlockAndClears)
 TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNone)
 {
     EditingWorkspace workspace(mixedBody);
-    ArchiveControllers &controllers = *workspace.controllers;
+    WorkspaceControllers &controllers = *workspace.controllers;
     workspace.tick();
     select(controllers, {0, 1, 2, 3, 4});
 
@@ -134,7 +134,7 @@ TEST(SpeakerReassignment, LabelOfSixtyCharactersIsTaken)
 TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
 {
     EditingWorkspace workspace;
-    ArchiveControllers &controllers = *workspace.controllers;
+    WorkspaceControllers &controllers = *workspace.controllers;
     select(controllers, {2});
 
     // A change of text alone leaves the turns where they were.

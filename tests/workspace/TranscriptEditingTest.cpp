@@ -26,7 +26,7 @@ QList<TranscriptBlock> blocksOf(const EditingWorkspace &workspace)
 TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame)
 {
     EditingWorkspace workspace;
-    ArchiveControllers &controllers = *workspace.controllers;
+    WorkspaceControllers &controllers = *workspace.controllers;
 
     // Trimmed on writing, so the body does not change.
     controllers.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
@@ -50,7 +50,7 @@ namespace {
 struct ShownEdit {
     const char *name;
     QString body;
-    std::function<void(ArchiveControllers &, QUndoStack &)> edit;
+    std::function<void(WorkspaceControllers &, QUndoStack &)> edit;
     // The turn whose text alone changed; none when anything else of the transcript did.
     std::optional<int> onlyTextOf;
 };
@@ -63,7 +63,7 @@ TEST(ShownTranscriptEdit, TellsATurnsTextApartFromEveryOtherChange)
 {
     const QString passageBody = QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone.");
     const auto typeInto = [](int blockID, QString text) {
-        return [blockID, text](ArchiveControllers &controllers, QUndoStack &undoStack) {
+        return [blockID, text](WorkspaceControllers &controllers, QUndoStack &undoStack) {
             controllers.transcriptSession().updateTranscriptBlock(blockID, text, &undoStack);
         };
     };
@@ -73,19 +73,19 @@ TEST(ShownTranscriptEdit, TellsATurnsTextApartFromEveryOtherChange)
         {"a turn typed empty", EditingWorkspace::defaultBody, typeInto(2, QString()), 2},
         {"the passage before the first heading typed away", passageBody, typeInto(0, QString()), 0},
         {"typing undone", EditingWorkspace::defaultBody,
-         [](ArchiveControllers &, QUndoStack &undoStack) { undoStack.undo(); }, 1},
+         [](WorkspaceControllers &, QUndoStack &undoStack) { undoStack.undo(); }, 1},
         // Only a heading typed at the very start of the body makes a turn: anywhere else it stays text.
         {"a heading typed into a turn's text", EditingWorkspace::defaultBody,
          typeInto(1, QStringLiteral("Let us begin.\n[00:08] Speaker 3")), 1},
         {"a heading typed before the passage", passageBody, typeInto(0, QStringLiteral("[00:01] Ann\nAgenda")),
          std::nullopt},
         {"a turn split", EditingWorkspace::defaultBody,
-         [](ArchiveControllers &controllers, QUndoStack &undoStack) {
+         [](WorkspaceControllers &controllers, QUndoStack &undoStack) {
              controllers.transcriptSession().splitTranscriptTurn(1, TextRange{7, 0}, &undoStack);
          },
          std::nullopt},
         {"a speaker renamed", EditingWorkspace::defaultBody,
-         [](ArchiveControllers &controllers, QUndoStack &) {
+         [](WorkspaceControllers &controllers, QUndoStack &) {
              controllers.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Bea"));
          },
          std::nullopt},
@@ -93,7 +93,7 @@ TEST(ShownTranscriptEdit, TellsATurnsTextApartFromEveryOtherChange)
     for (const ShownEdit &shownEdit : edits) {
         SCOPED_TRACE(shownEdit.name);
         EditingWorkspace workspace(shownEdit.body);
-        ArchiveControllers &controllers = *workspace.controllers;
+        WorkspaceControllers &controllers = *workspace.controllers;
         // The step that "typing undone" takes back.
         typeInto(1, QStringLiteral("Let us begin with the budget, now."))(controllers, workspace.undoStack);
         const QString before = workspace.shown().body;
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
 {
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
-    ArchiveControllers &controllers = *workspace.controllers;
+    WorkspaceControllers &controllers = *workspace.controllers;
     controllers.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
     controllers.shownTranscript().toggleTranscriptBlockSelection(1);
 

@@ -11,6 +11,7 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
+#include "services/RecordingIndexStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
@@ -631,12 +632,12 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1000");
 
-    const std::function<void(RecordingControllers &)> starts[] = {
-        [&](RecordingControllers &subject) {
+    const std::function<void(WorkspaceControllers &)> starts[] = {
+        [&](WorkspaceControllers &subject) {
             openRecordingAndWait(subject, first);
             subject.transcription().transcribe();
         },
-        [](RecordingControllers &subject) {
+        [](WorkspaceControllers &subject) {
             subject.transcription().transcribeAllRecordings();
             EXPECT_TRUE(waitUntil([&] { return !subject.transcription().isPreparingBatch(); }));
         },

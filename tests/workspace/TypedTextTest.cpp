@@ -12,6 +12,7 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SavedTranscriptOpener.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -147,7 +148,7 @@ TEST(TypedText, TheLastTextOfATranscriptLeftIsWrittenWhateverIsTypedNext)
 {
     WholeEditingWorkspace workspace;
     const std::unique_ptr<HeldFile> held = typeBehindAHeldWrite(workspace);
-    workspace.controllers->navigation().closeShownTranscript();
+    workspace.controllers->savedTranscriptOpener().closeShownTranscript();
 
     const MeetingRecording next = recordingIn(workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro")), {});
     ShownTranscriptTestAccess::show(*workspace.controllers, next,

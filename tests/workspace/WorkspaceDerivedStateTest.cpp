@@ -18,7 +18,7 @@ namespace {
 TEST(WorkspaceDerivedState, WithNothingListedOrShown)
 {
     WorkspaceFixture fixture;
-    const auto workspace = fixture.makeRecordingControllers();
+    const auto workspace = fixture.makeControllers();
 
     EXPECT_FALSE(workspace->navigation().isSidebarAvailable());
     EXPECT_FALSE(workspace->navigation().canSwitchWorkspaceSections());
@@ -39,7 +39,7 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
 TEST(WorkspaceDerivedState, TheDetectedLanguageIsShownOnlyWhereItWasDetected)
 {
     WorkspaceFixture fixture;
-    const auto workspace = fixture.makeRecordingControllers();
+    const auto workspace = fixture.makeControllers();
     const struct {
         TranscriptionLanguage requested;
         const char *reported;

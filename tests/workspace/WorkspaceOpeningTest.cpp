@@ -6,6 +6,8 @@
 #include "RecordingListTest.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
+#include "services/TranscriptSearch.h"
+#include "services/TranscriptSearchIndex.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"

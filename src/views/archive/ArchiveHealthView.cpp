@@ -17,12 +17,14 @@
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr int maximumPageWidth = 980;
+// The screen is painted ahead a band at a time, each a turn of the event loop.
+constexpr int offScreenBands = 4;
 
 QLabel *textLabel(const QString &text, Style::TextStyle style, bool secondary = false)
 {
@@ -93,21 +97,82 @@ ArchiveHealthView::ArchiveHealthView(ArchiveHealthController &archiveHealth, Wor
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
 
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(Style::margins(Style::Spacing::page));
-    column->setSpacing(Style::Spacing::page);
-    column->addWidget(makeHeader());
-    column->addWidget(new ArchiveSurfacePicker(m_navigation), 0, Qt::AlignLeft);
-    column->addWidget(makeOverview());
-    column->addWidget(makeStorage());
-    column->addWidget(makeRecords());
-    // The cards go on below the page's column, outside its layout.
-    m_scroll->setWidget(new ArchiveHealthPageCanvas(page, m_records, maximumPageWidth, Style::Spacing::relaxed));
+    m_page = new QWidget(this);
+    m_column = new QVBoxLayout(m_page);
+    m_column->setContentsMargins(Style::margins(Style::Spacing::page));
+    m_column->setSpacing(Style::Spacing::page);
+    // Built whole, the screen held the window's thread for tens of milliseconds (its labels' fonts and its
+    // symbols are loaded as they are made): built a section at a time, no step holds it long.
+    m_readyingSteps = {
+        [this] { addSection(makeHeader()); },
+        [this] { addSection(new ArchiveSurfacePicker(m_navigation), Qt::AlignLeft); },
+        [this] { addSection(makeOverview()); },
+        [this] { addSection(makeStorage()); },
+        [this] { addSection(makeRecords()); },
+        [this] { placeRecords(); },
+    };
+    m_buildingStepsLeft = m_readyingSteps.size();
+    for (int band = 0; band < offScreenBands; ++band)
+        m_readyingSteps.append([this, band] { paintOffScreen(band); });
+    // A timer of no interval times out once the window's other events are handled: a step each time.
+    m_readyingTimer = new QTimer(this);
+    connect(m_readyingTimer, &QTimer::timeout, this, &ArchiveHealthView::readyNextPart);
+    m_readyingTimer->start(0);
+}
 
+void ArchiveHealthView::readyNextPart()
+{
+    if (m_buildingStepsLeft > 0)
+        --m_buildingStepsLeft;
+    if (!m_readyingSteps.isEmpty())
+        m_readyingSteps.takeFirst()();
+    if (m_readyingSteps.isEmpty())
+        m_readyingTimer->stop();
+}
+
+void ArchiveHealthView::finishBuilding()
+{
+    while (m_buildingStepsLeft > 0) {
+        --m_buildingStepsLeft;
+        m_readyingSteps.takeFirst()();
+    }
+    // Once shown, its own first frame does what painting ahead would have done.
+    m_readyingSteps.clear();
+    m_readyingTimer->stop();
+}
+
+void ArchiveHealthView::setVisible(bool visible)
+{
+    if (visible)
+        finishBuilding();
+    QWidget::setVisible(visible);
+}
+
+void ArchiveHealthView::addSection(QWidget *section, Qt::Alignment alignment)
+{
+    m_column->addWidget(section, 0, alignment);
+}
+
+void ArchiveHealthView::placeRecords()
+{
+    // The cards go on below the page's column, outside its layout.
+    m_scroll->setWidget(new ArchiveHealthPageCanvas(m_page, m_records, maximumPageWidth, Style::Spacing::relaxed));
     for (auto signal : {&ArchiveHealthController::snapshotChanged, &ArchiveHealthController::isRefreshingChanged})
         connect(&m_health, signal, this, &ArchiveHealthView::scheduleRefresh);
     refresh();
+}
+
+// The first painting of the screen's parts loads the glyphs of their fonts and draws their symbols at their sizes,
+// which held its first frame: painted once ahead, in the room the screen will be shown in, the first frame finds
+// them ready.
+void ArchiveHealthView::paintOffScreen(int band)
+{
+    if (parentWidget() && size() != parentWidget()->size())
+        resize(parentWidget()->size());
+    const int top = height() * band / offScreenBands;
+    const QRect part(0, top, width(), height() * (band + 1) / offScreenBands - top);
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    render(&scratch, part.topLeft(), QRegion(part));
 }
 
 QString ArchiveHealthView::fileCountDetail(qint64 count)
@@ -119,6 +184,8 @@ QString ArchiveHealthView::fileCountDetail(qint64 count)
 // through the view model has started one already.
 void ArchiveHealthView::showEvent(QShowEvent *event)
 {
+    // Shown along with its window rather than on its own, the screen was not asked through setVisible.
+    finishBuilding();
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class ArchiveHealthController;
 class ArchiveHealthRecordList;
 class ArchiveMetricTile;
@@ -13,6 +15,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QTimer;
+class QVBoxLayout;
 class ArchiveHealthController;
 class ReviewController;
 class WorkspaceNavigationController;
@@ -22,6 +26,10 @@ class WorkspacePlatformPort;
 // they reference and of the disk space the archive and its models take. Everything it shows is the last
 // inspection of the view model's archive health controller; it starts inspections there and touches no file
 // itself.
+//
+// The screen readies itself ahead of its first showing, a part per turn of the event loop while it is hidden:
+// built, then painted once off screen, so that the fonts, glyphs and symbols its first frame needs are loaded by
+// then. Shown before that is done, it builds what is left first.
 class ArchiveHealthView final : public QWidget {
     Q_OBJECT
 
@@ -30,16 +38,28 @@ public:
                                WorkspacePlatformPort &platformPort, ReviewController &review,
                                QWidget *parent = nullptr);
 
-    // The record cards, for tests and the benchmark.
+    // The record cards, for tests and the benchmark; none until the screen is built.
     ArchiveHealthRecordList *recordList() const { return m_records; }
+    // Built and painted once: its first showing only fills it.
+    bool isReady() const { return m_readyingSteps.isEmpty(); }
 
     // "1 local model file measured", "0 local model files measured": the detail of a model storage tile.
     static QString fileCountDetail(qint64 count);
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Runs the next step of readying the screen.
+    void readyNextPart();
+    // What is left of building the screen, at once: it is about to be shown.
+    void finishBuilding();
+    // Into the page's column, to be painted off screen once the whole screen is built.
+    void addSection(QWidget *section, Qt::Alignment alignment = {});
+    void placeRecords();
+    void paintOffScreen(int band);
     QWidget *makeHeader();
     QWidget *makeOverview();
     QWidget *makeStorage();
@@ -55,6 +75,12 @@ private:
     ReviewController &m_review;
     ArchiveHealthController &m_health;
     bool m_isRefreshScheduled = false;
+    // What is left of readying the screen, in order: the building steps first, then the painting ones.
+    QList<std::function<void()>> m_readyingSteps;
+    qsizetype m_buildingStepsLeft = 0;
+    QTimer *m_readyingTimer = nullptr;
+    QWidget *m_page = nullptr;
+    QVBoxLayout *m_column = nullptr;
 
     QPushButton *m_refreshButton = nullptr;
     QProgressBar *m_refreshProgress = nullptr;

@@ -25,8 +25,9 @@ TranscriptEditorRows TranscriptEditorRows::workedOut(const TranscriptEditorRowsS
 
 namespace {
 
-// Whether the rows of the two would show the same speakers, colours, bookmarks and selection, and guess heights
-// alike, for turns of the same headings.
+// Whether the rows of the two would show the same speakers, colours, bookmarks and selection for turns of the same
+// headings. How tall rows are guessed to be is no part of a row: the list guesses again itself at a width it did not
+// have, and a typed row keeps its height until it is measured.
 bool showAlike(const TranscriptEditorRowsSource &before, const TranscriptEditorRowsSource &now)
 {
     const std::optional<TranscriptDocument> &was = before.shown.transcript;
@@ -34,7 +35,7 @@ bool showAlike(const TranscriptEditorRowsSource &before, const TranscriptEditorR
     return was && is && was->identity() == is->identity() && was->speakerNames == is->speakerNames
         && was->speakerPersonIDs == is->speakerPersonIDs && was->speakerPaletteSlots == is->speakerPaletteSlots
         && before.shown.linkedPeople == now.shown.linkedPeople && before.bookmarks == now.bookmarks
-        && before.selectedBlockIDs == now.selectedBlockIDs && before.heightGuess == now.heightGuess
+        && before.selectedBlockIDs == now.selectedBlockIDs
         && before.shown.bodyBlocks.size() == now.shown.bodyBlocks.size();
 }
 

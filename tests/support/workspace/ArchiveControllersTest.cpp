@@ -5,7 +5,7 @@
 
 void ArchiveControllersTest::rebuildControllers(WorkspaceCollaborators collaborators)
 {
-    controllers = fixture.makeArchiveControllers(std::move(collaborators));
+    controllers = fixture.makeControllers(std::move(collaborators));
     store = controllers->store();
 }
 

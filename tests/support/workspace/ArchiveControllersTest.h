@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ArchiveControllers.h"
 #include "WorkspaceFixture.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// A test of the shown transcript's and the archive's controllers over a WorkspaceFixture, built alone, with a
-// copy of their store to set up the archive: copies share one search index, as every part of the application
-// does, so what the test writes is what the controllers find.
+// A test of the shown transcript's and the archive's controllers, as the application builds them over a
+// WorkspaceFixture, with a copy of their store to set up the archive: copies share one search index, as every
+// part of the application does, so what the test writes is what the controllers find.
 class ArchiveControllersTest : public ::testing::Test {
 protected:
     // Replaces the controllers with ones of these collaborators.
@@ -18,6 +18,6 @@ protected:
     void openFirstSearchResult(const QString &query);
 
     WorkspaceFixture fixture;
-    std::unique_ptr<ArchiveControllers> controllers = fixture.makeArchiveControllers();
+    std::unique_ptr<WorkspaceControllers> controllers = fixture.makeControllers();
     TranscriptStore store = controllers->store();
 };

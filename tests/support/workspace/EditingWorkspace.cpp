@@ -1,6 +1,5 @@
 #include "EditingWorkspace.h"
 
-#include "ArchiveControllers.h"
 #include "EventLoopWaiting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
@@ -10,8 +9,11 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 template <typename Controllers>
 const QString EditingWorkspaceOf<Controllers>::defaultBody = QStringLiteral(
@@ -23,8 +25,11 @@ EditingWorkspaceOf<Controllers>::EditingWorkspaceOf(const QString &body)
     : recording(recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")),
                             {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync/meeting.m4a")),
                                      RecordingAssetKind::audio)}))
-    , controllers(std::make_unique<Controllers>(fixture.collaborators()))
 {
+    if constexpr (std::is_same_v<Controllers, WorkspaceControllers>)
+        controllers = fixture.makeControllers();
+    else
+        controllers = std::make_unique<Controllers>(fixture.collaborators());
     showAsRecording(transcriptWithBody(body));
 }
 
@@ -78,5 +83,5 @@ std::optional<TranscriptDocument> EditingWorkspaceOf<Controllers>::savedRecordin
     return saved ? std::optional(*saved) : std::nullopt;
 }
 
-template class EditingWorkspaceOf<ArchiveControllers>;
+template class EditingWorkspaceOf<WorkspaceControllers>;
 template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveControllers.h"
 #include "WorkspaceFixture.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QString>
 #include <QUndoStack>
@@ -14,10 +14,9 @@
 class RecordingWorkspaceViewModel;
 
 // Controllers showing one transcript, with the window's undo stack, for the tests of the edits of the shown
-// transcript: those of the shown transcript and the archive built alone, or the whole workspace where a test
-// goes through what only the whole workspace does (opening a recording, the views of the whole transcript
-// pane). The recording lives in a folder of its own below the private home; the transcript is shown as that
-// recording's by default.
+// transcript: the application's controllers, or the window's view model holding them where a test goes through
+// the window (opening a recording, the views of the whole transcript pane). The recording lives in a folder of
+// its own below the private home; the transcript is shown as that recording's by default.
 template <typename Controllers>
 class EditingWorkspaceOf {
 public:
@@ -49,8 +48,8 @@ public:
     QUndoStack undoStack;
 };
 
-using EditingWorkspace = EditingWorkspaceOf<ArchiveControllers>;
+using EditingWorkspace = EditingWorkspaceOf<WorkspaceControllers>;
 using WholeEditingWorkspace = EditingWorkspaceOf<RecordingWorkspaceViewModel>;
 
-extern template class EditingWorkspaceOf<ArchiveControllers>;
+extern template class EditingWorkspaceOf<WorkspaceControllers>;
 extern template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;

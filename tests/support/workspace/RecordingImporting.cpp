@@ -2,11 +2,11 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "RecordingControllers.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 template <typename Controllers>
 void openRecordingAndWait(Controllers &controllers, const MeetingRecording &recording)
@@ -54,5 +54,5 @@ bool waitForOpening(Controllers &controllers)
     template void resetSampleArchiveAndWait(Controllers &);                                                            \
     template void removeSampleArchiveAndWait(Controllers &);                                                           \
     template bool waitForOpening(Controllers &);
-QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingControllers)
+QUORVANE_DEFINE_RECORDING_IMPORTING(WorkspaceControllers)
 QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)

@@ -1,12 +1,12 @@
 #pragma once
 
 struct MeetingRecording;
-class RecordingControllers;
+class WorkspaceControllers;
 class RecordingWorkspaceViewModel;
 
 // Opening a recording or the included sample as the window does it, waiting until the transcript, read on a
-// worker, is shown and what opening wrote back is written; on the controllers that bring recordings in, built
-// alone, or on the whole workspace.
+// worker, is shown and what opening wrote back is written; on the application's controllers or on the window's
+// view model holding them.
 template <typename Controllers>
 void openRecordingAndWait(Controllers &controllers, const MeetingRecording &recording);
 // The sample commands, waiting as `openRecordingAndWait` does for the sample they open.
@@ -27,6 +27,6 @@ bool waitForOpening(Controllers &controllers);
     extern template void resetSampleArchiveAndWait(Controllers &);                                                     \
     extern template void removeSampleArchiveAndWait(Controllers &);                                                    \
     extern template bool waitForOpening(Controllers &);
-QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingControllers)
+QUORVANE_DECLARE_RECORDING_IMPORTING(WorkspaceControllers)
 QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)
 #undef QUORVANE_DECLARE_RECORDING_IMPORTING

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <type_traits>
+
 HeldWorkers::HeldWorkers(BackgroundPriority priority)
     : m_pool(backgroundThreadPool(priority))
     , m_count(m_pool->maxThreadCount())
@@ -58,7 +60,10 @@ std::unique_ptr<Controllers> RecordingListTestOf<Controllers>::makeWorkspace()
 template <typename Controllers>
 std::unique_ptr<Controllers> RecordingListTestOf<Controllers>::makeWorkspace(WorkspaceCollaborators collaborators)
 {
-    return std::make_unique<Controllers>(std::move(collaborators));
+    if constexpr (std::is_same_v<Controllers, WorkspaceControllers>)
+        return fixture.makeControllers(std::move(collaborators));
+    else
+        return std::make_unique<Controllers>(std::move(collaborators));
 }
 
 template <typename Controllers>
@@ -124,5 +129,5 @@ void RecordingListTestOf<Controllers>::saveTranscript(const MeetingRecording &re
                                                                recording));
 }
 
-template class RecordingListTestOf<RecordingControllers>;
+template class RecordingListTestOf<WorkspaceControllers>;
 template class RecordingListTestOf<RecordingWorkspaceViewModel>;

@@ -2,9 +2,9 @@
 
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
-#include "RecordingControllers.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -40,8 +40,8 @@ private:
 };
 
 // The ground of the tests of the recording list: controllers over real stores with meeting folders on disk, and
-// the steps those tests take again and again. The controllers are those that bring recordings in, built alone, or
-// the whole workspace for the tests of the window around them.
+// the steps those tests take again and again. The controllers are the application's, started and awaited, or the
+// window's view model holding them for the tests of the window around them.
 template <typename Controllers>
 class RecordingListTestOf : public ::testing::Test {
 protected:
@@ -74,8 +74,8 @@ protected:
     std::unique_ptr<Controllers> workspace;
 };
 
-using RecordingListTest = RecordingListTestOf<RecordingControllers>;
+using RecordingListTest = RecordingListTestOf<WorkspaceControllers>;
 using WholeWorkspaceListTest = RecordingListTestOf<RecordingWorkspaceViewModel>;
 
-extern template class RecordingListTestOf<RecordingControllers>;
+extern template class RecordingListTestOf<WorkspaceControllers>;
 extern template class RecordingListTestOf<RecordingWorkspaceViewModel>;

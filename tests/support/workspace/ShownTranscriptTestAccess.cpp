@@ -1,9 +1,9 @@
 #include "ShownTranscriptTestAccess.h"
 
-#include "ArchiveControllers.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
@@ -13,7 +13,7 @@ void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std
          std::move(transcript));
 }
 
-void ShownTranscriptTestAccess::show(ArchiveControllers &controllers, std::optional<MeetingRecording> recording,
+void ShownTranscriptTestAccess::show(WorkspaceControllers &controllers, std::optional<MeetingRecording> recording,
                                      std::optional<TranscriptDocument> transcript)
 {
     show(controllers.recordings(), controllers.shownTranscript(), controllers.navigation(), std::move(recording),

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class ArchiveControllers;
+class WorkspaceControllers;
 class RecordingWorkspaceViewModel;
 class RecordingsController;
 class ShownTranscriptController;
@@ -18,7 +18,7 @@ class ShownTranscriptTestAccess {
 public:
     static void show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
-    static void show(ArchiveControllers &controllers, std::optional<MeetingRecording> recording,
+    static void show(WorkspaceControllers &controllers, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
 
 private:

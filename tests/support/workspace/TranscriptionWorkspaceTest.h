@@ -2,6 +2,7 @@
 
 #include "RecordingListTest.h"
 #include "WhisperStandIn.h"
+#include "models/RecordingIndex.h"
 
 #include <QFile>
 #include <QString>

@@ -1,8 +1,6 @@
 #include "WorkspaceFixture.h"
 
-#include "ArchiveControllers.h"
 #include "EventLoopWaiting.h"
-#include "RecordingControllers.h"
 #include "platform/ApplicationSupport.h"
 #include "services/MediaDurationCache.h"
 #include "services/URLSessionWhisperModelDownloader.h"
@@ -11,6 +9,7 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 
 WorkspaceFixture::WorkspaceFixture()
     : archive(applicationSupportFolder())
@@ -42,6 +41,20 @@ WorkspaceCollaborators WorkspaceFixture::collaborators()
     };
 }
 
+namespace {
+
+// What the start reads off the window's thread (the queue, then the people) is in before a test looks.
+template <typename Controllers>
+std::unique_ptr<Controllers> started(WorkspaceCollaborators collaborators)
+{
+    auto controllers = std::make_unique<Controllers>(std::move(collaborators));
+    waitUntil([&controllers] { return controllers->autoTranscriptionQueue().isLoaded(); });
+    controllers->transcriptSession().finishTypedTextSaving();
+    return controllers;
+}
+
+} // namespace
+
 std::unique_ptr<RecordingWorkspaceViewModel> WorkspaceFixture::makeViewModel()
 {
     return makeViewModel(collaborators());
@@ -50,29 +63,15 @@ std::unique_ptr<RecordingWorkspaceViewModel> WorkspaceFixture::makeViewModel()
 std::unique_ptr<RecordingWorkspaceViewModel>
 WorkspaceFixture::makeViewModel(WorkspaceCollaborators collaborators)
 {
-    auto viewModel = std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
-    // What the start reads off the window's thread (the queue, then the people) is in before a test looks.
-    waitUntil([&viewModel] { return viewModel->autoTranscriptionQueue().isLoaded(); });
-    viewModel->transcriptSession().finishTypedTextSaving();
-    return viewModel;
+    return started<RecordingWorkspaceViewModel>(std::move(collaborators));
 }
 
-std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers()
+std::unique_ptr<WorkspaceControllers> WorkspaceFixture::makeControllers()
 {
-    return makeArchiveControllers(collaborators());
+    return makeControllers(collaborators());
 }
 
-std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers(WorkspaceCollaborators collaborators)
+std::unique_ptr<WorkspaceControllers> WorkspaceFixture::makeControllers(WorkspaceCollaborators collaborators)
 {
-    return std::make_unique<ArchiveControllers>(std::move(collaborators));
-}
-
-std::unique_ptr<RecordingControllers> WorkspaceFixture::makeRecordingControllers()
-{
-    return makeRecordingControllers(collaborators());
-}
-
-std::unique_ptr<RecordingControllers> WorkspaceFixture::makeRecordingControllers(WorkspaceCollaborators collaborators)
-{
-    return std::make_unique<RecordingControllers>(std::move(collaborators));
+    return started<WorkspaceControllers>(std::move(collaborators));
 }

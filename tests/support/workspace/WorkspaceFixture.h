@@ -11,9 +11,8 @@
 
 #include <memory>
 
-class ArchiveControllers;
-class RecordingControllers;
 class RecordingWorkspaceViewModel;
+class WorkspaceControllers;
 struct WorkspaceCollaborators;
 
 // A view model over real stores in a private home folder (archive, settings, models and resources all below
@@ -25,15 +24,12 @@ public:
 
     // The collaborators the application would pass, over this fixture's folders; change any before building.
     WorkspaceCollaborators collaborators();
+    // Both build the application's controllers and wait for what their start reads; the view model is the
+    // window's owner of them, for the tests of what the window does with it.
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel();
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel(WorkspaceCollaborators collaborators);
-    // Only the controllers of the shown transcript and of the archive, for the tests that need no more.
-    std::unique_ptr<ArchiveControllers> makeArchiveControllers();
-    std::unique_ptr<ArchiveControllers> makeArchiveControllers(WorkspaceCollaborators collaborators);
-    // The archive's controllers with those that bring recordings and transcripts in, for the tests that need
-    // no window.
-    std::unique_ptr<RecordingControllers> makeRecordingControllers();
-    std::unique_ptr<RecordingControllers> makeRecordingControllers(WorkspaceCollaborators collaborators);
+    std::unique_ptr<WorkspaceControllers> makeControllers();
+    std::unique_ptr<WorkspaceControllers> makeControllers(WorkspaceCollaborators collaborators);
 
     WhisperSetup whisper;
     // Our per-user data folder below the private home.
