@@ -354,6 +354,12 @@ const std::vector<SweptConstant> &sweptConstants()
         // a second of its speech.
         {"speakerHandoversPerSecond", &DiarizationParameters::speakerHandoversPerSecond,
          {0.5, 0.7, 1.0, 1.4, 2.0, 1000}, false, "meetings"},
+        // How far below its loudest a frame may be to describe a window's voice, and to shape and choose the
+        // voice models: music or a crowd under the speech fills the quieter frames.
+        {"loudestFrameRangeDecibels", &DiarizationParameters::loudestFrameRangeDecibels, {5, 6, 8, 10, 12, 15, 20},
+         false, "meetings"},
+        {"voiceModelFrameRangeDecibels", &DiarizationParameters::voiceModelFrameRangeDecibels, {8, 10, 12, 15, 20},
+         false, "meetings"},
         // 2 (the farthest two unit means can lie) lets every pair that hands over often enough join.
         {"alternatingMergeDistance", &DiarizationParameters::alternatingMergeDistance,
          {0.025, 0.035, 0.05, 0.07, 0.1, 0.15, 2}, false, "meetings"},
@@ -801,9 +807,10 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
 using SweptMeeting = std::vector<std::vector<std::vector<Outcome>>>;
 
 // Varies each constant judged on meetings on generated meetings of calibration voices, in the chosen
-// conditions (by default those whose goal asks the right count in 13 of 15 meetings: the constants decide
-// where turns are cut and how long a voice may grow before it splits, and so mostly the count), and on
-// calibration voices alone. None of the held-out voices is heard.
+// conditions (by default those whose goal asks the right count in 12 of 15 meetings or more, the
+// calibration's own kinds of music among them: the constants decide where turns are cut and how long a voice
+// may grow before it splits, and so mostly the count), and on calibration voices alone. None of the held-out
+// voices is heard, nor the held-out kinds of music.
 VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<bool> &voiceKinds,
                          const QStringList &conditionNames, const QStringList &constantNames, int threads,
                          const QString &scratch)
@@ -811,7 +818,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
     const std::vector<size_t> chosen =
-        chosenConditions(false, conditionNames, [&](size_t condition) { return conditions[condition].rightCountGoal >= 13.0 / 15 - 1e-9; });
+        chosenConditions(false, conditionNames, [&](size_t condition) { return conditions[condition].rightCountGoal >= 12.0 / 15 - 1e-9; });
     std::vector<PlannedMeeting> plans;
     for (bool realVoices : voiceKinds) {
         const std::vector<PlannedMeeting> kind = sidePlans(true, realVoices, meetingCount, aloneCount, chosen);

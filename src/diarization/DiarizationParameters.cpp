@@ -93,6 +93,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("resegmentationPasses"), parameters.resegmentationPasses},
         {QStringLiteral("speakerChangePrice"), parameters.speakerChangePrice},
         {QStringLiteral("smallestModelSeconds"), parameters.smallestModelSeconds},
+        {QStringLiteral("voiceModelFrameRangeDecibels"), parameters.voiceModelFrameRangeDecibels},
         {QStringLiteral("shortestVoiceTurnSeconds"), parameters.shortestVoiceTurnSeconds},
         {QStringLiteral("longestOverlapSeconds"), parameters.longestOverlapSeconds},
         {QStringLiteral("overlapSpeakerShare"), parameters.overlapSpeakerShare},
@@ -121,7 +122,8 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
           && p.windowHopSeconds <= p.windowSeconds && p.changeWindowSeconds >= 2 * frameSeconds
           && p.changeWindowSeconds <= 60))
         return QStringLiteral("the window sizes do not fit together");
-    for (double value : {p.speechMarginDecibels, p.quietSpeechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
+    for (double value : {p.speechMarginDecibels, p.quietSpeechMarginDecibels, p.loudestFrameRangeDecibels,
+                         p.voiceModelFrameRangeDecibels, p.longestBridgedPauseSeconds,
                          p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds,
                          p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds, p.longestOverlapSeconds,
                          p.shortestMeetingSpeechSeconds}) {
@@ -214,6 +216,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.resegmentationPasses = integer("resegmentationPasses");
     p.speakerChangePrice = reader.requiredDouble(QStringLiteral("speakerChangePrice"));
     p.smallestModelSeconds = reader.requiredDouble(QStringLiteral("smallestModelSeconds"));
+    p.voiceModelFrameRangeDecibels = reader.requiredDouble(QStringLiteral("voiceModelFrameRangeDecibels"));
     p.shortestVoiceTurnSeconds = reader.requiredDouble(QStringLiteral("shortestVoiceTurnSeconds"));
     p.longestOverlapSeconds = reader.requiredDouble(QStringLiteral("longestOverlapSeconds"));
     p.overlapSpeakerShare = reader.requiredDouble(QStringLiteral("overlapSpeakerShare"));

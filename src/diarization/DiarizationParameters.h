@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 7;
+    static constexpr int currentFormatVersion = 8;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -48,7 +48,9 @@ struct DiarizationParameters {
     // Speaker windows inside the speech stretches, and the frames of a window that describe its voice.
     double windowSeconds = 3.0;
     double windowHopSeconds = 1.5;
-    double loudestFrameRangeDecibels = 20;
+    // Only the frames of a window within this range of its loudest describe its voice: under music or a crowd
+    // the quieter frames are more the background's than the voice's.
+    double loudestFrameRangeDecibels = 8; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
     // Windows shorter than this (from short stretches) describe a voice too loosely to shape the groups;
     // they take the speaker nearest to them afterwards.
     double shortestClusteredWindowSeconds = 1.5;
@@ -78,6 +80,10 @@ struct DiarizationParameters {
     int resegmentationPasses = 3;
     double speakerChangePrice = 40;
     double smallestModelSeconds = 4;
+    // Only the frames of a speech stretch within this range of its loudest shape the voice models and choose a
+    // speaker; the others follow their neighbours. Narrowed as far as the windows' range, the models gain
+    // nothing under music and lose ground where one voice is much louder than the others.
+    double voiceModelFrameRangeDecibels = 20; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
     // A speaker who never speaks this long without a break is taken for two voices at once or the seams
     // between voices, and its frames go to the others.
     double shortestVoiceTurnSeconds = 4;

@@ -78,7 +78,7 @@ Result<std::vector<LabelledSpan>> SpeakerResegmentation::refine(const std::vecto
     for (const SpeechStretch &stretch : stretches) {
         const auto first = levels.begin() + stretch.firstFrame;
         const auto end = levels.begin() + stretch.endFrame;
-        const float bar = *std::max_element(first, end) - static_cast<float>(parameters.loudestFrameRangeDecibels);
+        const float bar = *std::max_element(first, end) - static_cast<float>(parameters.voiceModelFrameRangeDecibels);
         for (int index = stretch.firstFrame; index < stretch.endFrame; ++index)
             loud[static_cast<size_t>(index)] = levels[static_cast<size_t>(index)] >= bar;
     }

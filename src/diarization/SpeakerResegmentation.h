@@ -25,7 +25,7 @@ struct LabelledSpan {
 class SpeakerResegmentation {
 public:
     // `spans` are the speakers found so far, inside `stretches`; `features` holds `featureCount` standardised
-    // values per frame and `levels` each frame's level. Frames more than `loudestFrameRangeDecibels` below
+    // values per frame and `levels` each frame's level. Frames more than `voiceModelFrameRangeDecibels` below
     // their stretch's loudest neither shape a model nor choose a speaker: they follow their neighbours.
     // Returns spans in time order, speakers counted from 0 in the order in which they first speak.
     static Result<std::vector<LabelledSpan>> refine(const std::vector<SpeechStretch> &stretches,

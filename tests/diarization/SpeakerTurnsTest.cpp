@@ -132,6 +132,39 @@ TEST(SpeakerResegmentation, GivesShortTurnsToTheirVoiceAndDropsSpeakersWithoutAT
     }
 }
 
+TEST(SpeakerResegmentation, FramesFarBelowTheirStretchsLoudestFollowTheirNeighbours)
+{
+    // Voice A (centre 0) for 8 s at -20 dB, then for 6 s something else (centre 5) 15 dB quieter, as music
+    // between two sentences would be, then A again; all one stretch, and the quiet sound was found a speaker.
+    Voices voices;
+    voices.speak(0, 800);
+    voices.speak(5, 600);
+    voices.speak(0, 800);
+    std::vector<float> levels(size_t(voices.frames()), -20.0f);
+    std::fill(levels.begin() + 800, levels.begin() + 1400, -35.0f);
+    const std::vector<LabelledSpan> found{{0, 800, 0}, {800, 1400, 1}, {1400, 2200, 0}};
+
+    struct Case {
+        const char *name;
+        double rangeDecibels;
+        std::vector<LabelledSpan> expected;
+    };
+    for (const Case &test : std::vector<Case>{
+             {"within the range, the quiet sound keeps a model of its own", 20, found},
+             {"beyond it, it shapes no model and goes with the voice around it", 10, {{0, 2200, 0}}},
+         }) {
+        SCOPED_TRACE(test.name);
+        DiarizationParameters parameters = DiarizationParameters::standard();
+        parameters.voiceModelFrameRangeDecibels = test.rangeDecibels;
+        // The windows' range set the other way round, so that only the voice models' own can decide.
+        parameters.loudestFrameRangeDecibels = 30 - test.rangeDecibels;
+        const std::vector<LabelledSpan> refined =
+            SpeakerResegmentation::refine({{0, voices.frames()}}, found, voices.features, featureCount, levels, parameters, {})
+                .value();
+        expectSpansNear(refined, test.expected, 3);
+    }
+}
+
 TEST(SpeakerResegmentation, DropsASpeakerOfOverlappedSpeechAndKeepsAVoiceOfShortReplies)
 {
     const DiarizationParameters parameters = DiarizationParameters::standard();
