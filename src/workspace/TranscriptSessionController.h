@@ -220,7 +220,7 @@ private:
     // typed text; false when it did nothing.
     bool revertTypedText(const TypedTurnText &change, bool undoing);
     // The body read into blocks, from the last reading when it is the same body.
-    ParsedTranscriptBody &parsedBody(const QString &body) const;
+    ParsedTranscriptBody &parsedBody(const QString &body);
     // The reading of the shown body, which typing leaves as the turns write it.
     ParsedTranscriptBody &shownParsedBody();
     // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
@@ -235,7 +235,7 @@ private:
     LinkedPeople m_linkedPeople = [] { return QHash<QUuid, PersonReferenceResolution>(); };
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
-    mutable ParsedTranscriptBody m_parsedBody;
+    ParsedTranscriptBody m_parsedBody;
     // The body revision of the reading that was last shown.
     qsizetype m_publishedRevision = 0;
     // Whether a worker is making memory for the next keys.

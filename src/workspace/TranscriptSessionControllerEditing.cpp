@@ -32,10 +32,10 @@ std::optional<int> onlyTextOf(int blockID, ParsedTranscriptBody::BlockTextEdit e
 
 } // namespace
 
-ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &body) const
+ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &body)
 {
     if (!m_parsedBody.isUnchangedReadingOf(body) && m_parsedBody.body() != body)
-        releaseInBackground(std::exchange(m_parsedBody, ParsedTranscriptBody(body)));
+        m_parsedBody = ParsedTranscriptBody(body);
     return m_parsedBody;
 }
 
@@ -57,11 +57,9 @@ QList<TranscriptBlock> TranscriptSessionController::shownBodyBlocks() const
 {
     if (m_shown.typedBody())
         return m_parsedBody.blocks();
-    if (!m_shown.hasTranscript())
-        return {};
-    // Kept as the reading of the shown body: after a change that rewrote the whole body (a speaker renamed), every
-    // view that asks for the turns would otherwise read a long meeting's body again.
-    return parsedBody(m_shown.transcript()->body).blocks();
+    const QString body = m_shown.transcript() ? m_shown.transcript()->body : QString();
+    return m_parsedBody.isUnchangedReadingOf(body) || m_parsedBody.body() == body ? m_parsedBody.blocks()
+                                                                                  : TranscriptBlockParser::parse(body);
 }
 
 void TranscriptSessionController::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)
