@@ -1,6 +1,7 @@
 #include "workspace/TranscriptionController.h"
 
 #include "models/ExistingTranscriptImportError.h"
+#include "models/SpeakerPaletteAssignments.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/InboxRecording.h"
@@ -27,6 +28,27 @@ bool hasMedia(const MeetingRecording &recording)
 QString batchPosition(qsizetype index, qsizetype totalCount)
 {
     return QString::number(index + 1) + QStringLiteral(" of ") + QString::number(totalCount);
+}
+
+// Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
+void prepareRetranscribedDocument(TranscriptDocument &transcript,
+                                  const std::optional<TranscriptDocument> &previousTranscript)
+{
+    const QStringList identities = SpeakerPaletteAssignments::canonicalIdentities(
+        transcript.body, transcript.speakerNames, SpeakerPaletteAssignments::Repeats::dropped);
+    // Speakers still present keep their colours; the slots of those gone are free again.
+    QMap<QString, qint64> existing;
+    if (previousTranscript) {
+        for (auto slot = previousTranscript->speakerPaletteSlots.cbegin();
+             slot != previousTranscript->speakerPaletteSlots.cend(); ++slot) {
+            if (identities.contains(slot.key()))
+                existing.insert(slot.key(), slot.value());
+        }
+    }
+    transcript.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(identities, existing);
+    transcript.reviewBookmarks = previousTranscript ? previousTranscript->reviewBookmarks : QList<ReviewBookmark>();
+    if (transcript.reviewMediaSources.isEmpty() && previousTranscript)
+        transcript.reviewMediaSources = previousTranscript->reviewMediaSources;
 }
 
 } // namespace
@@ -405,9 +427,9 @@ QCoro::Task<> TranscriptionController::runBatchTranscription(QList<MeetingRecord
     }
 
     // One service serves the whole batch.
-    QCoro::Task<Result<BatchCounts>> processing =
+    QCoro::Task<Result<TranscriptionBatchCounts>> processing =
         processBatch(std::move(recordings), transcriberFor(*configuration), task);
-    const Result<BatchCounts> counts = co_await processing;
+    const Result<TranscriptionBatchCounts> counts = co_await processing;
     if (!self)
         co_return;
     if (!counts) {
@@ -420,12 +442,12 @@ QCoro::Task<> TranscriptionController::runBatchTranscription(QList<MeetingRecord
     finishBatchRun(std::nullopt);
 }
 
-QCoro::Task<Result<TranscriptionController::BatchCounts>>
+QCoro::Task<Result<TranscriptionBatchCounts>>
 TranscriptionController::processBatch(QList<MeetingRecording> recordings,
                                       std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task)
 {
     const QPointer self(this);
-    BatchCounts counts;
+    TranscriptionBatchCounts counts;
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         if (task.stop_requested())
             co_return std::unexpected(Error::cancelled());

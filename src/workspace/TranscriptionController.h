@@ -11,6 +11,7 @@
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
 #include "workspace/Observed.h"
+#include "workspace/TranscriptionBatchCounts.h"
 #include "workspace/TranscriptionServiceFactory.h"
 
 #include <QDateTime>
@@ -149,21 +150,12 @@ private:
     template <typename T>
     using Property = Observed<TranscriptionController, T>;
 
-    struct BatchCounts {
-        int transcribed = 0;
-        int skipped = 0;
-        int failed = 0;
-    };
-
     // ---- Manual and batch transcription, progress ----
 
     void startTimer();
     void showElapsedTime();
     // Says in the status line what the run is doing, and keeps it as the run's step for its progress line.
     void showRunStep(const QString &step);
-    // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
-    static void prepareRetranscribedDocument(TranscriptDocument &transcript,
-                                             const std::optional<TranscriptDocument> &previousTranscript);
     // A run is tied to the recording it started for, whichever recording is open when it ends. Once it ends the
     // recording's supporting files are snapshotted into its transcript on a worker.
     QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
@@ -188,7 +180,7 @@ private:
     void startBatch(const QList<MeetingRecording> &choices, const QList<bool> &hasSavedTranscript);
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
                                         int missingMediaCount, std::stop_token task);
-    QCoro::Task<Result<BatchCounts>> processBatch(QList<MeetingRecording> recordings,
+    QCoro::Task<Result<TranscriptionBatchCounts>> processBatch(QList<MeetingRecording> recordings,
                                                   std::shared_ptr<const TranscriptionService> transcriber,
                                                   std::stop_token task);
     void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings,

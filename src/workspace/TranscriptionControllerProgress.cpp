@@ -1,28 +1,7 @@
 #include "workspace/TranscriptionController.h"
 
 #include "models/DurationFormat.h"
-#include "models/SpeakerPaletteAssignments.h"
 #include "workspace/StatusAlertsController.h"
-
-void TranscriptionController::prepareRetranscribedDocument(
-    TranscriptDocument &transcript, const std::optional<TranscriptDocument> &previousTranscript)
-{
-    const QStringList identities = SpeakerPaletteAssignments::canonicalIdentities(
-        transcript.body, transcript.speakerNames, SpeakerPaletteAssignments::Repeats::dropped);
-    // Speakers still present keep their colours; the slots of those gone are free again.
-    QMap<QString, qint64> existing;
-    if (previousTranscript) {
-        for (auto slot = previousTranscript->speakerPaletteSlots.cbegin();
-             slot != previousTranscript->speakerPaletteSlots.cend(); ++slot) {
-            if (identities.contains(slot.key()))
-                existing.insert(slot.key(), slot.value());
-        }
-    }
-    transcript.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(identities, existing);
-    transcript.reviewBookmarks = previousTranscript ? previousTranscript->reviewBookmarks : QList<ReviewBookmark>();
-    if (transcript.reviewMediaSources.isEmpty() && previousTranscript)
-        transcript.reviewMediaSources = previousTranscript->reviewMediaSources;
-}
 
 void TranscriptionController::startTimer()
 {
