@@ -2,8 +2,6 @@
 
 #include "workspace/WorkspaceNavigationController.h"
 
-#include <QPointer>
-
 namespace {
 
 enum Surface { search, health };
@@ -27,15 +25,12 @@ ArchiveSurfacePicker::ArchiveSurfacePicker(WorkspaceNavigationController &naviga
 
 void ArchiveSurfacePicker::choose(int surface)
 {
-    // The picker may be gone once the surface has switched: the frame shows the other screen.
-    const QPointer<ArchiveSurfacePicker> self(this);
+    // The segment follows the navigation's change of screen, and stays where it was when the navigation refuses
+    // or only asks the user first.
     if (surface == health)
         m_navigation.showArchiveHealth();
     else
         m_navigation.showArchiveSearch();
-    // The segment shows the surface the view model went to.
-    if (self)
-        showSurface();
 }
 
 void ArchiveSurfacePicker::showSurface()
