@@ -29,7 +29,7 @@ protected:
     void importMeetings()
     {
         const QDateTime monday(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-        const QByteArray speech = readFileContents(folders().path(QStringLiteral(".speech.m4a"))).value_or(QByteArray());
+        const QByteArray speech = readFileContents(folders().speech()).value_or(QByteArray());
         ASSERT_FALSE(speech.isEmpty());
         folders().meeting(QStringLiteral("Meetings/Design Review"), monday,
                           {{QStringLiteral("audio record/Alice_1.m4a"), speech}, {QStringLiteral("audio record/Bob_2.m4a"), speech}});

@@ -51,11 +51,11 @@ protected:
         const QString media = folder + QLatin1Char('/') + pathFromNative(name + '.' + extension);
         const QString staged = folders.path(QStringLiteral("staged.") + QLatin1String(extension));
         if (QLatin1String(extension) == QLatin1String("wav"))
-            encodeMedia(folders.path(QStringLiteral(".speech.m4a")), staged,
+            encodeMedia(folders.speech(), staged,
                         {QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"),
                          QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
         else
-            EXPECT_TRUE(QFile::copy(folders.path(QStringLiteral(".speech.m4a")), staged));
+            EXPECT_TRUE(QFile::copy(folders.speech(), staged));
         EXPECT_EQ(std::rename(nativePath(staged).constData(), nativePath(media).constData()), 0);
         EXPECT_TRUE(setModificationTime(media, changed));
         EXPECT_TRUE(setModificationTime(folder, changed));

@@ -68,7 +68,7 @@ protected:
     FakeNotificationServer server{bus.connect(QStringLiteral("server"))};
     std::shared_ptr<RecordingNotificationService> notifications =
         std::make_shared<RecordingNotificationService>(bus.connect(QStringLiteral("application")));
-    const QByteArray speech = readFileContents(folders.path(QStringLiteral(".speech.m4a"))).value_or(QByteArray());
+    const QByteArray speech = readFileContents(folders.speech()).value_or(QByteArray());
 };
 
 const QString reported = QStringLiteral("1 completed recording added to the inbox");
