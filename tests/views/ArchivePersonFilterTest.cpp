@@ -1,8 +1,11 @@
-// The archive search's person filter over a real view model and a real people catalog.
+// The archive search's person filter over a real archive search and a real people catalog, built alone: the search
+// opens no hit here.
 
-#include "QStringPrinting.h"
-#include "ArchiveControllersTest.h"
 #include "EventLoopWaiting.h"
+#include "FakeSavedTranscriptOpener.h"
+#include "PeopleControllers.h"
+#include "QStringPrinting.h"
+#include "WorkspaceFixture.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
@@ -22,11 +25,11 @@
 
 namespace {
 
-class ArchivePersonFilterTest : public ArchiveControllersTest {
+class ArchivePersonFilterTest : public ::testing::Test {
 protected:
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
-        const std::optional<Person> person = controllers->peopleCatalog().createPerson(name, organization);
+        const std::optional<Person> person = controllers.peopleCatalog().createPerson(name, organization);
         EXPECT_TRUE(person);
         return person.value_or(Person());
     }
@@ -78,7 +81,23 @@ protected:
         QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, rows()->visualRect(found.first()).center());
     }
 
-    ArchivePersonFilter filter{controllers->archiveSearch(), controllers->peopleCatalog()};
+    WorkspaceFixture fixture;
+    PeopleControllers controllers{fixture};
+    FakeSavedTranscriptOpener opener;
+    ArchiveSearchController search{
+        controllers.store(),
+        {
+            .archiveScreen = [] { return ArchiveScreen::search; },
+            .selectSourceArtifact = [](const std::optional<QString> &) {},
+            .showOpenedResult = [] {},
+            .forgetOpenedResult = [] {},
+        },
+        opener,
+        controllers.transcriptSession(),
+        controllers.peopleCatalog(),
+        controllers.statusAlerts(),
+    };
+    ArchivePersonFilter filter{search, controllers.peopleCatalog()};
 };
 
 TEST_F(ArchivePersonFilterTest, WithoutPeopleOnlyAllPeopleIsListedAndAFindTextSaysNothingMatches)
@@ -137,7 +156,7 @@ TEST_F(ArchivePersonFilterTest, ThePopoverHangsUnderItsButtonAndNearTheWindowsRi
     create(QStringLiteral("Alexandra Montgomery-Whitfield"), QStringLiteral("Northwind Traders International"));
     QWidget window;
     window.resize(900, 400);
-    auto *placed = new ArchivePersonFilter(controllers->archiveSearch(), controllers->peopleCatalog(), &window);
+    auto *placed = new ArchivePersonFilter(search, controllers.peopleCatalog(), &window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QPushButton *button = placed->button();
@@ -170,13 +189,13 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     open();
     typeFind(QStringLiteral("acme"));
     choose(QStringLiteral("Ben — Acme"));
-    EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), ben.id);
+    EXPECT_EQ(search.archiveSearchPersonID(), ben.id);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
     // The first search follows a count of the archive on a worker.
     EXPECT_TRUE(waitUntil(
-        [&] { return controllers->statusAlerts().statusText() == QStringLiteral("0 archive results found"); }))
+        [&] { return controllers.statusAlerts().statusText() == QStringLiteral("0 archive results found"); }))
         << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.
@@ -184,14 +203,14 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_EQ(find()->text(), QStringLiteral("acme"));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People"), QStringLiteral("Ben — Acme ✓")}));
     choose(QStringLiteral("All People"));
-    EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), std::nullopt);
+    EXPECT_EQ(search.archiveSearchPersonID(), std::nullopt);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("All People"));
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
-    controllers->archiveSearch().updateArchiveSearchPersonID(ben.id);
-    controllers->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
-    EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), carl.id);
+    search.updateArchiveSearchPersonID(ben.id);
+    controllers.peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
+    EXPECT_EQ(search.archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
 }
@@ -221,7 +240,7 @@ TEST_F(ArchivePersonFilterTest, ACatalogChangeWhileTheListShowsChangesOnlyTheRow
 
     // A rename moves the person: only the rows between its old and new place change.
     changed.clear();
-    ASSERT_TRUE(controllers->peopleCatalog().updatePerson(ben.id, QStringLiteral("Eve"), std::nullopt));
+    ASSERT_TRUE(controllers.peopleCatalog().updatePerson(ben.id, QStringLiteral("Eve"), std::nullopt));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People ✓"), QStringLiteral("Ada"), QStringLiteral("Cleo"),
                                         QStringLiteral("Dora"), QStringLiteral("Eve")}));
     ASSERT_FALSE(changed.isEmpty());

@@ -70,7 +70,7 @@ TEST_P(SpeakerUndoButtons, FollowTheNameOfTheNextUndoStep)
 
     // The edit of a transcript shown before is no step of the one shown now: its undo would do nothing.
     const TranscriptDocument edited = workspace.shown();
-    TranscriptDocument another = workspace.transcriptWithBody(EditingWorkspace::defaultBody);
+    TranscriptDocument another = workspace.transcriptWithBody(SpeakerEditingWorkspace::defaultBody);
     another.recordingFolderPath += QStringLiteral(" (another meeting)");
     workspace.showFromArchive(another);
     EXPECT_FALSE(inspectorUndo.isVisibleTo(inspector.mergeControls()));

@@ -142,7 +142,7 @@ TEST_F(SpeakerIdentityListTest, ANameTypedForOneTranscriptNeverRenamesTheSameLab
 {
     QLineEdit &field = *row(1).displayNameField();
     typeName(field, QStringLiteral("Carla"));
-    TranscriptDocument other = workspace.transcriptWithBody(EditingWorkspace::defaultBody);
+    TranscriptDocument other = workspace.transcriptWithBody(SpeakerEditingWorkspace::defaultBody);
     other.recordingFolderPath = workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro"));
     workspace.showFromArchive(other);
 

@@ -10,19 +10,19 @@
 class QMenu;
 
 // The open transcript of an editing workspace with its speakers named and linked as a test needs, over the
-// real people catalog of the workspace's archive.
+// real people catalog of the workspace's archive: only the controllers the speaker views take are built.
 class SpeakerViewTest {
 public:
-    explicit SpeakerViewTest(const QString &body = EditingWorkspace::defaultBody);
+    explicit SpeakerViewTest(const QString &body = SpeakerEditingWorkspace::defaultBody);
 
     Person createPerson(const QString &name, const std::optional<QString> &organization = std::nullopt);
     void showWith(const QMap<QString, QString> &speakerNames, const QMap<QString, QUuid> &speakerPersonIDs);
     QStringList peopleNames();
     void damageCatalog();
 
-    WorkspaceControllers &controllers() { return *workspace.controllers; }
+    PeopleControllers &controllers() { return *workspace.controllers; }
 
-    EditingWorkspace workspace;
+    SpeakerEditingWorkspace workspace;
 };
 
 // Runs the queued refreshes and the deletion of closed sheets.

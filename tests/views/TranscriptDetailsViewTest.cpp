@@ -22,7 +22,7 @@ const QString speaker2 = QStringLiteral("Speaker 2");
 
 class TranscriptDetailsViewTest : public testing::Test, public SpeakerViewTest {
 protected:
-    explicit TranscriptDetailsViewTest(const QString &body = EditingWorkspace::defaultBody)
+    explicit TranscriptDetailsViewTest(const QString &body = SpeakerEditingWorkspace::defaultBody)
         : SpeakerViewTest(body)
     {
     }

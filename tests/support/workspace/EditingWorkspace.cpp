@@ -28,6 +28,8 @@ EditingWorkspaceOf<Controllers>::EditingWorkspaceOf(const QString &body)
 {
     if constexpr (std::is_same_v<Controllers, WorkspaceControllers>)
         controllers = fixture.makeControllers();
+    else if constexpr (std::is_same_v<Controllers, PeopleControllers>)
+        controllers = std::make_unique<Controllers>(fixture);
     else
         controllers = std::make_unique<Controllers>(fixture.collaborators());
     showAsRecording(transcriptWithBody(body));
@@ -85,3 +87,4 @@ std::optional<TranscriptDocument> EditingWorkspaceOf<Controllers>::savedRecordin
 
 template class EditingWorkspaceOf<WorkspaceControllers>;
 template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;
+template class EditingWorkspaceOf<PeopleControllers>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeopleControllers.h"
 #include "WorkspaceFixture.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
@@ -14,8 +15,8 @@
 class RecordingWorkspaceViewModel;
 
 // Controllers showing one transcript, with the window's undo stack, for the tests of the edits of the shown
-// transcript: the application's controllers, or the window's view model holding them where a test goes through
-// the window (opening a recording, the views of the whole transcript pane). The recording lives in a folder of
+// transcript: the application's controllers, the window's view model holding them where a test goes through
+// the window (opening a recording, the views of the whole transcript pane), or only those the speaker views take. The recording lives in a folder of
 // its own below the private home; the transcript is shown as that recording's by default.
 template <typename Controllers>
 class EditingWorkspaceOf {
@@ -50,6 +51,8 @@ public:
 
 using EditingWorkspace = EditingWorkspaceOf<WorkspaceControllers>;
 using WholeEditingWorkspace = EditingWorkspaceOf<RecordingWorkspaceViewModel>;
+using SpeakerEditingWorkspace = EditingWorkspaceOf<PeopleControllers>;
 
 extern template class EditingWorkspaceOf<WorkspaceControllers>;
 extern template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;
+extern template class EditingWorkspaceOf<PeopleControllers>;

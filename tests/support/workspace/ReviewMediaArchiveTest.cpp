@@ -2,6 +2,7 @@
 
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
 
 TranscriptDocument ReviewMediaArchiveTest::save(const QString &title, const QStringList &mediaFiles)
 {

@@ -1,5 +1,6 @@
 #include "ShownTranscriptTestAccess.h"
 
+#include "PeopleControllers.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -20,14 +21,27 @@ void ShownTranscriptTestAccess::show(WorkspaceControllers &controllers, std::opt
          std::move(transcript));
 }
 
+void ShownTranscriptTestAccess::show(PeopleControllers &controllers, std::optional<MeetingRecording> recording,
+                                     std::optional<TranscriptDocument> transcript)
+{
+    show(controllers.recordings(), controllers.shownTranscript(), std::move(recording), std::move(transcript));
+}
+
 void ShownTranscriptTestAccess::show(RecordingsController &recordings, ShownTranscriptController &shown,
                                      WorkspaceNavigationController &navigation,
                                      std::optional<MeetingRecording> recording,
                                      std::optional<TranscriptDocument> transcript)
 {
     const bool isArchiveTranscript = !recording && transcript;
+    show(recordings, shown, std::move(recording), std::move(transcript));
+    navigation.setArchiveScreen(isArchiveTranscript ? ArchiveScreen::openedFromSearch : ArchiveScreen::none);
+}
+
+void ShownTranscriptTestAccess::show(RecordingsController &recordings, ShownTranscriptController &shown,
+                                     std::optional<MeetingRecording> recording,
+                                     std::optional<TranscriptDocument> transcript)
+{
     recordings.setRecording(std::move(recording));
     shown.setTranscript(std::move(transcript));
     shown.clearTranscriptBlockSelection();
-    navigation.setArchiveScreen(isArchiveTranscript ? ArchiveScreen::openedFromSearch : ArchiveScreen::none);
 }

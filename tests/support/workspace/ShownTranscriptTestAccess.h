@@ -8,6 +8,7 @@
 class WorkspaceControllers;
 class RecordingWorkspaceViewModel;
 class RecordingsController;
+class PeopleControllers;
 class ShownTranscriptController;
 class WorkspaceNavigationController;
 
@@ -20,9 +21,14 @@ public:
                      std::optional<TranscriptDocument> transcript);
     static void show(WorkspaceControllers &controllers, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
+    // With no navigation, no archive screen is left.
+    static void show(PeopleControllers &controllers, std::optional<MeetingRecording> recording,
+                     std::optional<TranscriptDocument> transcript);
 
 private:
     static void show(RecordingsController &recordings, ShownTranscriptController &shown,
                      WorkspaceNavigationController &navigation, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
+    static void show(RecordingsController &recordings, ShownTranscriptController &shown,
+                     std::optional<MeetingRecording> recording, std::optional<TranscriptDocument> transcript);
 };
