@@ -3,7 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "FakeSavedTranscriptOpener.h"
-#include "PeopleControllers.h"
+#include "SessionControllers.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/ArchivePersonFilter.h"

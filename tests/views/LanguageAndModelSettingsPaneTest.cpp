@@ -1,19 +1,23 @@
-// The language and local model pane over a view model whose downloads come from a server of the test's own.
+// The language and local model pane over a real transcription controller, built alone, whose downloads come from a
+// server of the test's own.
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "ModelDownloadTargets.h"
 #include "QStringPrinting.h"
-#include "TranscriptionWorkspaceTest.h"
+#include "SessionControllers.h"
 #include "WidgetDriving.h"
+#include "WorkspaceFixture.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingControllerWiring.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,16 +30,27 @@ namespace {
 const QString fastEnglish = QStringLiteral("Fast English \u2014 English only \u00b7 31 MB");
 const QString multilingual = QStringLiteral("Multilingual \u2014 Required for Auto and Chinese \u00b7 181 MB");
 
-class LanguageAndModelSettingsPaneTest : public TranscriptionWorkspaceTest {
+class LanguageAndModelSettingsPaneTest : public ::testing::Test {
 protected:
-    // Downloads come from the test's server unless another hub is given.
+    // Downloads come from the test's server unless another hub is given. The tool and the English model are
+    // installed before the controller starts, which finds them then.
     explicit LanguageAndModelSettingsPaneTest(std::optional<QUrl> modelHub = std::nullopt)
-        : TranscriptionWorkspaceTest(false)
     {
         fixture.modelHub = modelHub.value_or(server.url());
-        installModel(WhisperModel::fastEnglish);
-        workspace = makeWorkspace();
-        pane = std::make_unique<LanguageAndModelSettingsPane>(workspace->transcription());
+        fixture.whisper.installTool(bundledTool);
+        fixture.whisper.writeModel(QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish)));
+        transcription = std::make_unique<TranscriptionController>(
+            TranscriptionController::Collaborators{
+                .provisioner = fixture.provisioner(),
+                .serviceFactory = defaultTranscriptionServiceFactory(fixture.archive),
+                .store = session.store().transcripts(),
+                .sourceArtifactParser = {},
+                .now = [this] { return fixture.now; },
+                .tickInterval = std::chrono::seconds(1),
+            },
+            session.shownTranscript(), session.transcriptSession(), session.recordings(), session.statusAlerts(),
+            session.unsavedWrites());
+        pane = std::make_unique<LanguageAndModelSettingsPane>(*transcription);
         languagePicker = findPicker(QStringLiteral("Spoken language"));
         modelPicker = findPicker(QStringLiteral("Model"));
     }
@@ -44,7 +59,7 @@ protected:
     ~LanguageAndModelSettingsPaneTest() override
     {
         pane.reset();
-        workspace.reset();
+        transcription.reset();
         backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     }
 
@@ -86,7 +101,12 @@ protected:
     // Lets the pane catch up with the view model's changes.
     static void settlePane() { QCoreApplication::processEvents(); }
 
+    // Below the resource folder, where the application looks for it first.
+    const QString bundledTool = QStringLiteral("Whisper/bin/whisper-cli");
+    WorkspaceFixture fixture;
     LocalHttpServer server;
+    SessionControllers session{fixture};
+    std::unique_ptr<TranscriptionController> transcription;
     std::unique_ptr<LanguageAndModelSettingsPane> pane;
     QComboBox *languagePicker = nullptr;
     QComboBox *modelPicker = nullptr;
@@ -111,16 +131,16 @@ TEST_F(LanguageAndModelSettingsPaneTest, ShowsTheChoicesTheirNotesAndAnInstalled
 TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelOffersItsDownloadAndStartsNone)
 {
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
-    EXPECT_EQ(workspace->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(transcription->selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
     EXPECT_FALSE(isChoiceEnabled(modelPicker, fastEnglish));
     EXPECT_TRUE(isChoiceEnabled(modelPicker, multilingual));
     EXPECT_TRUE(showsText(QStringLiteral("Model required before first transcription")));
     ASSERT_TRUE(showsDownload());
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
-    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing())
+    EXPECT_EQ(transcription->modelInstallState(), LocalModelInstallState::missing())
         << "choosing downloads nothing";
-    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
+    EXPECT_EQ(session.statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
 
     // English lets the English model be chosen again, but leaves the model as it is.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("English")));
@@ -129,10 +149,10 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
 
     // Choosing the installed model takes the download away; the button names the model chosen.
     ASSERT_TRUE(choose(modelPicker, fastEnglish));
-    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_EQ(transcription->selectedWhisperModel(), WhisperModel::fastEnglish);
     EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
     EXPECT_FALSE(showsDownload());
-    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(session.statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 }
 
 TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMadeElsewhereShowsTheStoredValue)
@@ -140,11 +160,11 @@ TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMade
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
     forceChoice(modelPicker, fastEnglish);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
-    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(session.statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
 
     // The main window's menu works on the same view model.
-    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    workspace->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
+    transcription->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    transcription->selectWhisperModel(WhisperModel::fastEnglish, false);
     settlePane();
     EXPECT_EQ(languagePicker->currentText(), QStringLiteral("English"));
     EXPECT_EQ(modelPicker->currentText(), fastEnglish);
@@ -158,7 +178,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
                    HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling());
     downloadButton()->click();
     settlePane();
-    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(transcription->modelInstallState(), LocalModelInstallState::installing());
     EXPECT_TRUE(showsProgress());
     EXPECT_TRUE(showsText(QStringLiteral("Downloading local model")));
     EXPECT_FALSE(showsDownload());
@@ -167,14 +187,14 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
 
     // Another language cancels the download.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
-    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(transcription->modelInstallState(), LocalModelInstallState::missing());
     EXPECT_FALSE(showsProgress());
     EXPECT_TRUE(showsDownload());
 
     server.respond(multilingualTarget, HttpResponse::withStatus(404, "Not Found"));
     downloadButton()->click();
     ASSERT_TRUE(waitUntil(
-        [&] { return workspace->transcription().modelInstallState().state == LocalModelInstallState::Case::failed; },
+        [&] { return transcription->modelInstallState().state == LocalModelInstallState::Case::failed; },
         60000));
     settlePane();
     EXPECT_TRUE(showsText(QStringLiteral("Model install failed: The transcription model download could not be "
@@ -206,10 +226,10 @@ TEST_F(UnreachableHubSettingsPaneTest, ALongFailureWrapsWithinTheWindowOfASmallS
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
     downloadButton()->click();
     ASSERT_TRUE(waitUntil(
-        [&] { return workspace->transcription().modelInstallState().state == LocalModelInstallState::Case::failed; },
+        [&] { return transcription->modelInstallState().state == LocalModelInstallState::Case::failed; },
         60000));
     settlePane();
-    const QString failure = workspace->transcription().modelInstallState().label();
+    const QString failure = transcription->modelInstallState().label();
     ASSERT_TRUE(failure.contains(QStringLiteral("could not be reached"))) << failure.toStdString();
     EXPECT_TRUE(showsText(failure));
 
@@ -247,7 +267,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, EachShowingLooksForTheToolAgainAndSaysW
     ASSERT_TRUE(tool);
     const QString guidance = QStringLiteral("The section “The whisper tool” of Quorvane's README says how to set it up.");
     const QDir resources(fixture.whisper.resourceFolder);
-    const QString bundled = resources.filePath(QStringLiteral("Whisper/bin/whisper-cli"));
+    const QString bundled = resources.filePath(bundledTool);
 
     pane->show();
     // The stand-in has no version to tell.
@@ -255,7 +275,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, EachShowingLooksForTheToolAgainAndSaysW
         return tool->text() == QStringLiteral("Transcription tool: %1 (its version unknown).").arg(bundled);
     })) << tool->text().toStdString();
 
-    removeTool();
+    ASSERT_TRUE(QFile::remove(bundled));
     pane->hide();
     pane->show();
     EXPECT_TRUE(waitUntil([&] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeopleControllers.h"
+#include "SessionControllers.h"
 #include "WorkspaceFixture.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"

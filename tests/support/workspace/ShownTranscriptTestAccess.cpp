@@ -1,6 +1,6 @@
 #include "ShownTranscriptTestAccess.h"
 
-#include "PeopleControllers.h"
+#include "SessionControllers.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -21,7 +21,7 @@ void ShownTranscriptTestAccess::show(WorkspaceControllers &controllers, std::opt
          std::move(transcript));
 }
 
-void ShownTranscriptTestAccess::show(PeopleControllers &controllers, std::optional<MeetingRecording> recording,
+void ShownTranscriptTestAccess::show(SessionControllers &controllers, std::optional<MeetingRecording> recording,
                                      std::optional<TranscriptDocument> transcript)
 {
     show(controllers.recordings(), controllers.shownTranscript(), std::move(recording), std::move(transcript));

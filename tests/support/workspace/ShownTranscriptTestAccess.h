@@ -8,7 +8,7 @@
 class WorkspaceControllers;
 class RecordingWorkspaceViewModel;
 class RecordingsController;
-class PeopleControllers;
+class SessionControllers;
 class ShownTranscriptController;
 class WorkspaceNavigationController;
 
@@ -22,7 +22,7 @@ public:
     static void show(WorkspaceControllers &controllers, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
     // With no navigation, no archive screen is left.
-    static void show(PeopleControllers &controllers, std::optional<MeetingRecording> recording,
+    static void show(SessionControllers &controllers, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
 
 private:

@@ -16,15 +16,19 @@ WorkspaceFixture::WorkspaceFixture()
 {
 }
 
-WorkspaceCollaborators WorkspaceFixture::collaborators()
+std::shared_ptr<WhisperProvisioner> WorkspaceFixture::provisioner()
 {
-    auto provisioner = std::make_shared<WhisperProvisioner>(
+    return std::make_shared<WhisperProvisioner>(
         WhisperResourceResolver(whisper.settingsStore, whisper.resourceFolder, {}), whisper.settingsStore,
         std::make_shared<URLSessionWhisperModelDownloader>(modelHub));
+}
+
+WorkspaceCollaborators WorkspaceFixture::collaborators()
+{
     return {
         .parser = RecordingFolderParser(std::make_shared<MediaDurationCache>(archive)),
         .store = TranscriptStore(archive),
-        .whisperProvisioner = std::move(provisioner),
+        .whisperProvisioner = provisioner(),
         .recordingSourceStore = RecordingSourceStore(whisper.settings),
         .recordingInboxScanner = {},
         .sampleArchiveProvider = SampleArchiveProvider(archive),

@@ -12,6 +12,7 @@
 #include <memory>
 
 class RecordingWorkspaceViewModel;
+class WhisperProvisioner;
 class WorkspaceControllers;
 struct WorkspaceCollaborators;
 
@@ -24,6 +25,8 @@ public:
 
     // The collaborators the application would pass, over this fixture's folders; change any before building.
     WorkspaceCollaborators collaborators();
+    // The whisper tool and models below the private home, models downloaded from the model hub.
+    std::shared_ptr<WhisperProvisioner> provisioner();
     // Both build the application's controllers and wait for what their start reads; the view model is the
     // window's owner of them, for the tests of what the window does with it.
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel();

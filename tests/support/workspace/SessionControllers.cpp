@@ -1,4 +1,4 @@
-#include "PeopleControllers.h"
+#include "SessionControllers.h"
 
 #include "EventLoopWaiting.h"
 #include "WorkspaceFixture.h"
@@ -15,21 +15,28 @@
 
 #include <gtest/gtest.h>
 
-PeopleControllers::PeopleControllers(WorkspaceFixture &fixture)
+SessionControllers::SessionControllers(WorkspaceFixture &fixture)
     : m_store(fixture.archive)
     , m_statusAlerts(std::make_unique<StatusAlertsController>())
     , m_unsavedWrites(std::make_unique<UnsavedWrites>(*m_statusAlerts, fixture.platform, std::chrono::seconds(3)))
     , m_recordings(std::make_unique<RecordingsController>(RecordingFolderParser(), m_store,
                                                           SampleArchiveProvider(fixture.archive), *m_statusAlerts))
     , m_shownTranscript(std::make_unique<ShownTranscriptController>())
+    , m_transcriptSession(std::make_unique<TranscriptSessionController>(
+          m_store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites,
+          [&fixture] { return fixture.now; }))
 {
-    const auto now = [&fixture] { return fixture.now; };
-    m_transcriptSession = std::make_unique<TranscriptSessionController>(
-        m_store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, now);
-    m_peopleCatalog = std::make_unique<PeopleController>(m_store.personStore(), *m_shownTranscript,
-                                                         *m_transcriptSession, *m_statusAlerts, now);
-    m_transcriptSession->setLinkedPeople([&people = *m_peopleCatalog] { return people.linkedPeople(); });
+}
 
+SessionControllers::~SessionControllers() = default;
+
+PeopleControllers::PeopleControllers(WorkspaceFixture &fixture)
+    : SessionControllers(fixture)
+    , m_peopleCatalog(std::make_unique<PeopleController>(store().personStore(), shownTranscript(),
+                                                         transcriptSession(), statusAlerts(),
+                                                         [&fixture] { return fixture.now; }))
+{
+    transcriptSession().setLinkedPeople([&people = *m_peopleCatalog] { return people.linkedPeople(); });
     QSignalSpy read(m_peopleCatalog.get(), &PeopleController::catalogRead);
     m_peopleCatalog->refreshPeople();
     EXPECT_TRUE(waitUntil([&read] { return !read.isEmpty(); }));

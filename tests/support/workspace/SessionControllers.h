@@ -12,21 +12,22 @@ class TranscriptSessionController;
 class UnsavedWrites;
 class WorkspaceFixture;
 
-// The people catalog and the controllers it is built on, the shown transcript and its session, built alone over a
-// WorkspaceFixture's archive on the recording list, the status line and the unsaved writes they stand on: what the
-// tests of the speaker views and of the archive's person filter need, without the whisper tool, the search or the
-// watched folders of the whole assembly. The catalog is read before a test looks.
-class PeopleControllers {
+// The shown transcript and its session, built alone over a WorkspaceFixture's archive on the recording list, the
+// status line and the unsaved writes they stand on, for the test of a view that takes a controller built on them:
+// the test builds that controller over these, without the whisper tool, the search or the watched folders of the
+// whole assembly unless it takes them.
+class SessionControllers {
 public:
-    explicit PeopleControllers(WorkspaceFixture &fixture);
-    ~PeopleControllers();
+    explicit SessionControllers(WorkspaceFixture &fixture);
+    ~SessionControllers();
 
     StatusAlertsController &statusAlerts() { return *m_statusAlerts; }
+    UnsavedWrites &unsavedWrites() { return *m_unsavedWrites; }
     RecordingsController &recordings() { return *m_recordings; }
     ShownTranscriptController &shownTranscript() { return *m_shownTranscript; }
     const ShownTranscriptController &shownTranscript() const { return *m_shownTranscript; }
     TranscriptSessionController &transcriptSession() { return *m_transcriptSession; }
-    PeopleController &peopleCatalog() { return *m_peopleCatalog; }
+    TranscriptStore &store() { return m_store; }
     const TranscriptStore &store() const { return m_store; }
 
 private:
@@ -36,5 +37,17 @@ private:
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<ShownTranscriptController> m_shownTranscript;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
+};
+
+// The people catalog on the session, as the speaker views and the archive's person filter take it; the shown
+// transcript links its people through it. The catalog is read before a test looks.
+class PeopleControllers : public SessionControllers {
+public:
+    explicit PeopleControllers(WorkspaceFixture &fixture);
+    ~PeopleControllers();
+
+    PeopleController &peopleCatalog() { return *m_peopleCatalog; }
+
+private:
     std::unique_ptr<PeopleController> m_peopleCatalog;
 };
