@@ -47,9 +47,7 @@ public:
     void setWrittenBeforeInspecting(std::function<QFuture<void>()> written) { m_written = std::move(written); }
 
     void refreshInBackground() override;
-    // The same after a change made outside the health screen (media relinked): the status line keeps what that
-    // change said.
-    void refreshQuietlyInBackground();
+    void refreshQuietlyInBackground() override;
     // Takes over from the background refresh, which is dropped, and returns once this one's outcome is applied.
     QCoro::Task<> refresh();
     // Shows the item's first reachable media file in the file manager.

@@ -2,7 +2,7 @@
 
 #include "models/PlaybackTime.h"
 #include "platform/NativePath.h"
-#include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -55,7 +55,7 @@ QStringList mediaFileNamePatterns()
 
 ReviewController::ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
                                    TranscriptSessionController &session, StatusAlertsController &statusAlerts,
-                                   ArchiveHealthController &archiveHealth, QObject *parent)
+                                   ArchiveHealthRefreshing &archiveHealth, QObject *parent)
     : QObject(parent)
     , m_resolver(std::move(collaborators.resolver))
     , m_playback(collaborators.playback)

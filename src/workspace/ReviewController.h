@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-class ArchiveHealthController;
+class ArchiveHealthRefreshing;
 class ReviewPlaybackController;
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -45,7 +45,7 @@ public:
 
     ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
                      TranscriptSessionController &session, StatusAlertsController &statusAlerts,
-                     ArchiveHealthController &archiveHealth, QObject *parent = nullptr);
+                     ArchiveHealthRefreshing &archiveHealth, QObject *parent = nullptr);
     // The listed recording the shown transcript belongs to, whose folder its media is looked for in. The
     // navigation that knows it is built on this controller, so the workspace wires it afterwards; until then
     // the shown transcript belongs to no recording.
@@ -119,7 +119,7 @@ private:
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     StatusAlertsController &m_statusAlerts;
-    ArchiveHealthController &m_archiveHealth;
+    ArchiveHealthRefreshing &m_archiveHealth;
 
     Observed<ReviewController, std::optional<QString>> m_selectedReviewSourceID{
         this, &ReviewController::selectedReviewSourceIDChanged};

@@ -1,11 +1,12 @@
-// The Supporting Files inspector over the controllers of a shown transcript whose supporting files are real
-// files in a temporary folder.
+// The Supporting Files inspector over the review of a shown transcript, built alone, whose supporting files are
+// real files in a temporary folder.
 
-#include "ArchiveControllersTest.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "SessionControllers.h"
 #include "ShownTranscriptTestAccess.h"
 #include "TranscriptBuilders.h"
+#include "WorkspaceFixture.h"
 #include "models/Sha256.h"
 #include "platform/FileContents.h"
 #include "views/inspectors/SourceArtifactCard.h"
@@ -42,7 +43,7 @@ TranscriptImportProvenance provenance(const QString &artifactID, TranscriptImpor
     return provenance;
 }
 
-class SourceArtifactsViewTest : public ArchiveControllersTest {
+class SourceArtifactsViewTest : public ::testing::Test {
 protected:
     // A snapshot of the file as it is now, or of these bytes when given.
     SourceArtifact snapshot(const QString &name, std::optional<QByteArray> bytes = std::nullopt,
@@ -79,7 +80,7 @@ protected:
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"));
         transcript.sourceArtifacts = artifacts;
         transcript.importProvenance = std::move(provenance);
-        ShownTranscriptTestAccess::show(*controllers, std::nullopt, transcript);
+        ShownTranscriptTestAccess::show(controllers, std::nullopt, transcript);
         QCoreApplication::processEvents();
     }
 
@@ -109,8 +110,10 @@ protected:
         return card->findChild<SymbolLabel *>(QStringLiteral("availability"));
     }
 
+    WorkspaceFixture fixture;
+    ReviewControllers controllers{fixture};
     QTemporaryDir files;
-    SourceArtifactsView view{controllers->shownTranscript(), controllers->review(), controllers->platformPort()};
+    SourceArtifactsView view{controllers.shownTranscript(), controllers.review(), *fixture.platform};
 };
 
 TEST_F(SourceArtifactsViewTest, EachAvailabilityHasItsTextAndColourAndOnlyAMissingFileCannotBeOpened)
@@ -270,7 +273,7 @@ TEST_F(SourceArtifactsViewTest, TheSelectedCardIsTintedAndTheImportSourceMarked)
     EXPECT_FALSE(cards[1]->isSelected());
 
     cards[1]->setExpanded(true);
-    controllers->review().setSelectedSourceArtifactID(chat.id);
+    controllers.review().setSelectedSourceArtifactID(chat.id);
     QCoreApplication::processEvents();
     EXPECT_FALSE(cards[0]->isSelected());
     EXPECT_TRUE(cards[1]->isSelected());

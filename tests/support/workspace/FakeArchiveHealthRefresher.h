@@ -7,7 +7,9 @@ class FakeArchiveHealthRefresher : public ArchiveHealthRefreshing {
 public:
     QString statusText() const override { return status; }
     void refreshInBackground() override { ++refreshes; }
+    void refreshQuietlyInBackground() override { ++quietRefreshes; }
 
     QString status;
     int refreshes = 0;
+    int quietRefreshes = 0;
 };

@@ -6,6 +6,8 @@
 #include "services/SampleArchiveProvider.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -43,3 +45,19 @@ PeopleControllers::PeopleControllers(WorkspaceFixture &fixture)
 }
 
 PeopleControllers::~PeopleControllers() = default;
+
+ReviewControllers::ReviewControllers(WorkspaceFixture &fixture)
+    : SessionControllers(fixture)
+    , m_playbackController(std::make_unique<ReviewPlaybackController>(fixture.players.factory()))
+    , m_review(std::make_unique<ReviewController>(
+          ReviewController::Collaborators{
+              .resolver = {},
+              .playback = *m_playbackController,
+              .platformPort = fixture.platform,
+              .now = [&fixture] { return fixture.now; },
+          },
+          shownTranscript(), transcriptSession(), statusAlerts(), archiveHealth))
+{
+}
+
+ReviewControllers::~ReviewControllers() = default;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "FakeArchiveHealthRefresher.h"
 #include "services/TranscriptStore.h"
 
 #include <memory>
 
 class PeopleController;
 class RecordingsController;
+class ReviewController;
+class ReviewPlaybackController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
@@ -50,4 +53,21 @@ public:
 
 private:
     std::unique_ptr<PeopleController> m_peopleCatalog;
+};
+
+// The review on the session, as the Supporting Files inspector takes it: it plays through the fixture's fake
+// players, and the archive health it refreshes after a relinking only counts the refreshes.
+class ReviewControllers : public SessionControllers {
+public:
+    explicit ReviewControllers(WorkspaceFixture &fixture);
+    ~ReviewControllers();
+
+    ReviewController &review() { return *m_review; }
+    ReviewPlaybackController &playbackController() { return *m_playbackController; }
+
+    FakeArchiveHealthRefresher archiveHealth;
+
+private:
+    std::unique_ptr<ReviewPlaybackController> m_playbackController;
+    std::unique_ptr<ReviewController> m_review;
 };
