@@ -77,7 +77,7 @@ protected:
 
 class StructuredTranscriptEditorTest : public ::testing::Test {
 protected:
-    explicit StructuredTranscriptEditorTest(const QString &body = EditingWorkspace::defaultBody)
+    explicit StructuredTranscriptEditorTest(const QString &body = TranscriptEditingWorkspace::defaultBody)
         : workspace(body)
     {
     }
@@ -154,7 +154,7 @@ protected:
         text->setTextCursor(cursor);
     }
 
-    EditingWorkspace workspace;
+    TranscriptEditingWorkspace workspace;
     std::unique_ptr<StructuredTranscriptEditor> editor;
     std::unique_ptr<ReadingOrderWindow> window;
     QLineEdit *fieldBefore = nullptr;
@@ -797,7 +797,7 @@ TEST_F(StructuredTranscriptEditorTest, TabAndShiftTabGoThroughEachTurnsControlsA
     expected.prepend(fieldBefore);
     EXPECT_EQ(backward, expected);
     // Tab moved on: nothing was typed into a turn.
-    EXPECT_EQ(workspace.shown().body, EditingWorkspace::defaultBody);
+    EXPECT_EQ(workspace.shown().body, TranscriptEditingWorkspace::defaultBody);
 
     editAt(1, 7);
     QTest::keyClick(textOf(1), Qt::Key_Backtab, Qt::ShiftModifier);

@@ -1,12 +1,14 @@
-// The Review inspector over a view model showing a transcript saved in a real archive, reviewed against real
-// speech made with espeak-ng: with the fake player where a test needs exact positions, with the desktop's media
+// The Review inspector over the review, built alone, showing a transcript saved in a real archive, reviewed against
+// real speech made with espeak-ng: with the fake player where a test needs exact positions, with the desktop's media
 // framework where it plays.
 
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "SessionControllers.h"
+#include "ShownTranscriptTestAccess.h"
 #include "TranscriptBuilders.h"
-#include "ArchiveControllersTest.h"
+#include "WorkspaceFixture.h"
 #include "models/PlaybackTime.h"
 #include "platform/FileContents.h"
 #include "views/inspectors/ReviewBookmarkCard.h"
@@ -23,7 +25,6 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,7 +37,7 @@
 
 namespace {
 
-class TranscriptReviewViewTest : public ArchiveControllersTest {
+class TranscriptReviewViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -53,18 +54,18 @@ protected:
 
     static QString speech() { return s_media->filePath(QStringLiteral("speech.wav")); }
 
-    // Saves a transcript reviewed against these files, opens it from the archive search, and makes the inspector,
-    // which is then chosen: the window prepares review playback.
+    // Saves a transcript reviewed against these files, shows it as opened from the archive, and makes the
+    // inspector, which is then chosen: the window prepares review playback.
     void openSaved(const QStringList &mediaFiles, std::optional<double> savedDuration = std::nullopt)
     {
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"));
         transcript.audioDurationSeconds = savedDuration;
         for (const QString &file : mediaFiles)
             transcript.reviewMediaSources.append(audioReviewSource(file, QFileInfo(file).fileName()));
-        const Result<QString> saved = store.transcripts().save(transcript);
+        const Result<QString> saved = controllers->store().transcripts().save(transcript);
         ASSERT_TRUE(saved);
         savedFile = *saved;
-        openFirstSearchResult(QStringLiteral("good morning"));
+        ShownTranscriptTestAccess::show(*controllers, std::nullopt, transcript);
         makeView();
         controllers->review().prepareReviewPlayback();
         QCoreApplication::processEvents();
@@ -127,6 +128,8 @@ protected:
         return nullptr;
     }
 
+    WorkspaceFixture fixture;
+    std::unique_ptr<ReviewControllers> controllers = std::make_unique<ReviewControllers>(fixture);
     std::unique_ptr<TranscriptReviewView> view;
     QString savedFile;
     static inline QTemporaryDir *s_media = nullptr;
@@ -158,9 +161,8 @@ TEST_F(TranscriptReviewViewTest, WithoutTranscriptOrMediaNothingPlaysAndTheSaved
 
 TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
-    WorkspaceCollaborators collaborators = fixture.collaborators();
-    collaborators.playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
-    rebuildControllers(std::move(collaborators));
+    controllers.reset();
+    controllers = std::make_unique<ReviewControllers>(fixture, ReviewMediaPlayer::factory());
     openSaved({speech()});
 
     EXPECT_EQ(view->sourceSection()->findChild<ElidedLabel *>(QStringLiteral("mediaPath"))->text(), speech());

@@ -28,7 +28,7 @@ EditingWorkspaceOf<Controllers>::EditingWorkspaceOf(const QString &body)
 {
     if constexpr (std::is_same_v<Controllers, WorkspaceControllers>)
         controllers = fixture.makeControllers();
-    else if constexpr (std::is_same_v<Controllers, PeopleControllers>)
+    else if constexpr (std::is_constructible_v<Controllers, WorkspaceFixture &>)
         controllers = std::make_unique<Controllers>(fixture);
     else
         controllers = std::make_unique<Controllers>(fixture.collaborators());
@@ -88,3 +88,4 @@ std::optional<TranscriptDocument> EditingWorkspaceOf<Controllers>::savedRecordin
 template class EditingWorkspaceOf<WorkspaceControllers>;
 template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;
 template class EditingWorkspaceOf<PeopleControllers>;
+template class EditingWorkspaceOf<ReviewControllers>;

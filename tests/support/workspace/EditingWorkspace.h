@@ -16,8 +16,9 @@ class RecordingWorkspaceViewModel;
 
 // Controllers showing one transcript, with the window's undo stack, for the tests of the edits of the shown
 // transcript: the application's controllers, the window's view model holding them where a test goes through
-// the window (opening a recording, the views of the whole transcript pane), or only those the speaker views take. The recording lives in a folder of
-// its own below the private home; the transcript is shown as that recording's by default.
+// the window (opening a recording, the views of the whole transcript pane), or only those that the speaker views
+// or the transcript editor take. The recording lives in a folder of its own below the private home; the
+// transcript is shown as that recording's by default.
 template <typename Controllers>
 class EditingWorkspaceOf {
 public:
@@ -52,7 +53,9 @@ public:
 using EditingWorkspace = EditingWorkspaceOf<WorkspaceControllers>;
 using WholeEditingWorkspace = EditingWorkspaceOf<RecordingWorkspaceViewModel>;
 using SpeakerEditingWorkspace = EditingWorkspaceOf<PeopleControllers>;
+using TranscriptEditingWorkspace = EditingWorkspaceOf<ReviewControllers>;
 
 extern template class EditingWorkspaceOf<WorkspaceControllers>;
 extern template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;
 extern template class EditingWorkspaceOf<PeopleControllers>;
+extern template class EditingWorkspaceOf<ReviewControllers>;

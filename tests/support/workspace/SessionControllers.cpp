@@ -47,8 +47,13 @@ PeopleControllers::PeopleControllers(WorkspaceFixture &fixture)
 PeopleControllers::~PeopleControllers() = default;
 
 ReviewControllers::ReviewControllers(WorkspaceFixture &fixture)
-    : SessionControllers(fixture)
-    , m_playbackController(std::make_unique<ReviewPlaybackController>(fixture.players.factory()))
+    : ReviewControllers(fixture, fixture.players.factory())
+{
+}
+
+ReviewControllers::ReviewControllers(WorkspaceFixture &fixture, ReviewMediaPlayerFactory players)
+    : PeopleControllers(fixture)
+    , m_playbackController(std::make_unique<ReviewPlaybackController>(std::move(players)))
     , m_review(std::make_unique<ReviewController>(
           ReviewController::Collaborators{
               .resolver = {},

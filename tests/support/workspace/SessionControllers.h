@@ -2,6 +2,7 @@
 
 #include "FakeArchiveHealthRefresher.h"
 #include "services/TranscriptStore.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <memory>
 
@@ -55,11 +56,13 @@ private:
     std::unique_ptr<PeopleController> m_peopleCatalog;
 };
 
-// The review on the session, as the Supporting Files inspector takes it: it plays through the fixture's fake
-// players, and the archive health it refreshes after a relinking only counts the refreshes.
-class ReviewControllers : public SessionControllers {
+// The review beside the people catalog, as the transcript editor and the review inspectors take them: it plays
+// through the fixture's fake players unless given others, and the archive health it refreshes after a relinking
+// only counts the refreshes.
+class ReviewControllers : public PeopleControllers {
 public:
     explicit ReviewControllers(WorkspaceFixture &fixture);
+    ReviewControllers(WorkspaceFixture &fixture, ReviewMediaPlayerFactory players);
     ~ReviewControllers();
 
     ReviewController &review() { return *m_review; }
