@@ -7,6 +7,7 @@
 #include "RecordingImporting.h"
 #include "WidgetDriving.h"
 #include "WorkspaceTest.h"
+#include "services/PersonStore.h"
 #include "services/RecordingFolderParser.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
