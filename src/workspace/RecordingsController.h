@@ -5,7 +5,6 @@
 #include "models/RecordingSource.h"
 #include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"
-#include "services/TranscriptStore.h"
 #include "workspace/InboxRecording.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
@@ -24,9 +23,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class StatusAlertsController;
+class TranscriptStore;
 
 enum class BackgroundPriority;
 
@@ -239,7 +240,9 @@ private:
     SerialBackgroundWork m_indexWrites;
 
     RecordingFolderParser m_parser;
-    TranscriptStore m_store;
+    // Held behind a pointer so that a change to the store recompiles only the files that use it; each
+    // background task takes its own copy.
+    std::shared_ptr<const TranscriptStore> m_store;
     SampleArchiveProvider m_sampleArchiveProvider;
     StatusAlertsController &m_statusAlerts;
     mutable std::optional<QString> m_includedSampleFolder;
