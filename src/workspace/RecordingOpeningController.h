@@ -1,7 +1,7 @@
 #pragma once
 
+#include "models/TranscriptDocument.h"
 #include "services/SourceArtifactParser.h"
-#include "services/TranscriptFileStore.h"
 #include "workspace/RecordingSelecting.h"
 
 #include <QDateTime>
@@ -18,6 +18,7 @@ class SavedTranscriptOpening;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
 class StatusAlertsController;
+class TranscriptFileStore;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
 class WorkspaceSurfaceSwitching;
@@ -35,7 +36,7 @@ class RecordingOpeningController : public QObject, public RecordingSelecting {
 
 public:
     struct Collaborators {
-        TranscriptFileStore store;
+        std::shared_ptr<const TranscriptFileStore> store;
         SourceArtifactParser sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;

@@ -6,7 +6,6 @@
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
 #include "services/SourceArtifactParser.h"
-#include "services/TranscriptFileStore.h"
 #include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
@@ -32,6 +31,7 @@ struct InboxRecording;
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
+class TranscriptFileStore;
 class TranscriptSessionController;
 class UnsavedWrites;
 
@@ -46,7 +46,7 @@ public:
     struct Collaborators {
         std::shared_ptr<WhisperProvisioner> provisioner;
         TranscriptionServiceFactory serviceFactory;
-        TranscriptFileStore store;
+        std::shared_ptr<const TranscriptFileStore> store;
         SourceArtifactParser sourceArtifactParser;
         std::function<QDateTime()> now;
         // The elapsed-time ticker's step.

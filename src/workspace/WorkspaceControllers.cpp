@@ -1,5 +1,6 @@
 #include "workspace/WorkspaceControllers.h"
 
+#include "services/TranscriptFileStore.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
@@ -51,6 +52,8 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
 
     // Each controller is built on those built before it only; the few that ask one built later are wired below,
     // once every controller exists.
+    // The transcript files, one value that every controller reading or writing them holds.
+    const auto transcripts = std::make_shared<const TranscriptFileStore>(m_store->transcripts());
     m_statusAlerts = std::make_unique<StatusAlertsController>();
     m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
                                                       collaborators.unsavedWriteRetryInterval);
@@ -73,7 +76,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
     m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
         ExistingTranscriptIntakeController::Collaborators{
             .importer = std::move(collaborators.existingTranscriptImporter),
-            .store = m_store->transcripts(),
+            .store = transcripts,
             .now = m_now,
         },
         *m_recordings, *m_statusAlerts, *m_shownTranscript);
@@ -92,7 +95,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         TranscriptionController::Collaborators{
             .provisioner = std::move(collaborators.whisperProvisioner),
             .serviceFactory = std::move(serviceFactory),
-            .store = m_store->transcripts(),
+            .store = transcripts,
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
@@ -101,7 +104,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
-            .transcriptStore = m_store->transcripts(),
+            .transcriptStore = transcripts,
             .sourceStore = *m_recordingSourceStore,
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
@@ -131,7 +134,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
-            .store = m_store->transcripts(),
+            .store = transcripts,
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
@@ -167,7 +170,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
                                                               *m_transcriptSession, *m_statusAlerts);
     m_sampleArchive = std::make_unique<SampleArchiveController>(
         SampleArchiveController::Collaborators{
-            .store = m_store->transcripts(),
+            .store = transcripts,
             .provider = *m_sampleArchiveProvider,
             .now = m_now,
         },
