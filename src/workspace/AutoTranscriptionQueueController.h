@@ -7,7 +7,6 @@
 #include "models/WhisperModel.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingSourceStore.h"
-#include "services/SourceArtifactParser.h"
 #include "workspace/Observed.h"
 #include "workspace/SerialBackgroundWork.h"
 
@@ -26,6 +25,7 @@
 
 class RecordingWatchController;
 class RecordingsController;
+class SourceArtifactParser;
 class StatusAlertsController;
 class TranscriptFileStore;
 class TranscriptionController;
@@ -41,7 +41,7 @@ public:
         AutoTranscriptionQueueStore queueStore;
         std::shared_ptr<const TranscriptFileStore> transcriptStore;
         RecordingSourceStore sourceStore;
-        SourceArtifactParser sourceArtifactParser;
+        std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::function<QDateTime()> now;
     };
 

@@ -3,6 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/ParsedTranscriptBody.h"
 #include "platform/FileIdentity.h"
+#include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
@@ -109,7 +110,7 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
                                              const std::function<void()> &whenShown)
 {
     const TranscriptFileStore store = *m_collaborators.store;
-    const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
+    const SourceArtifactParser parser = *m_collaborators.sourceArtifactParser;
     const qint64 largestSize = m_controllers.opener.largestOpenedTranscriptSize();
     const QDateTime now = m_collaborators.now();
     const auto readRecording = [store, parser, recording, now, largestSize] {

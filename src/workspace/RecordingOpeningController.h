@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/TranscriptDocument.h"
-#include "services/SourceArtifactParser.h"
 #include "workspace/RecordingSelecting.h"
 
 #include <QDateTime>
@@ -17,6 +16,7 @@ class ReviewSourceSelecting;
 class SavedTranscriptOpening;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
+class SourceArtifactParser;
 class StatusAlertsController;
 class TranscriptFileStore;
 class TranscriptSessionController;
@@ -37,7 +37,7 @@ class RecordingOpeningController : public QObject, public RecordingSelecting {
 public:
     struct Collaborators {
         std::shared_ptr<const TranscriptFileStore> store;
-        SourceArtifactParser sourceArtifactParser;
+        std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
     };

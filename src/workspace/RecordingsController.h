@@ -3,7 +3,6 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 #include "models/RecordingSource.h"
-#include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"
 #include "workspace/InboxRecording.h"
 #include "workspace/ListedRecordings.h"
@@ -26,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class RecordingFolderParser;
 class StatusAlertsController;
 class TranscriptStore;
 
@@ -239,7 +239,7 @@ private:
     // earlier.
     SerialBackgroundWork m_indexWrites;
 
-    RecordingFolderParser m_parser;
+    std::shared_ptr<const RecordingFolderParser> m_parser;
     // Held behind a pointer so that a change to the store recompiles only the files that use it; each
     // background task takes its own copy.
     std::shared_ptr<const TranscriptStore> m_store;

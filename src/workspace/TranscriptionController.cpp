@@ -1,6 +1,7 @@
 #include "workspace/TranscriptionController.h"
 
 #include "models/ExistingTranscriptImportError.h"
+#include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"
@@ -138,7 +139,7 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
     // on a slow disk.
     QFuture<Result<QList<SourceArtifact>>> snapshot =
         runInBackground(BackgroundPriority::userInitiated,
-                        [parser = m_collaborators.sourceArtifactParser, recording, now = m_collaborators.now()] {
+                        [parser = *m_collaborators.sourceArtifactParser, recording, now = m_collaborators.now()] {
                             return parser.snapshotArtifacts(recording, now);
                         });
     Result<QList<SourceArtifact>> artifacts = co_await snapshot;
@@ -508,7 +509,7 @@ QCoro::Task<VoidResult> TranscriptionController::saveBatchTranscript(TranscriptD
                                                                      MeetingRecording recording)
 {
     QFuture<Result<SavedRunTranscript>> saving =
-        saveNewTranscriptInBackground(*m_collaborators.store, m_collaborators.sourceArtifactParser,
+        saveNewTranscriptInBackground(*m_collaborators.store, *m_collaborators.sourceArtifactParser,
                                       m_collaborators.now(), std::move(transcript), recording);
     const QPointer self(this);
     Result<SavedRunTranscript> outcome = co_await takeResult(saving);

@@ -5,7 +5,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
-#include "services/SourceArtifactParser.h"
 #include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
@@ -30,6 +29,7 @@
 struct InboxRecording;
 class RecordingsController;
 class ShownTranscriptController;
+class SourceArtifactParser;
 class StatusAlertsController;
 class TranscriptFileStore;
 class TranscriptSessionController;
@@ -47,7 +47,7 @@ public:
         std::shared_ptr<WhisperProvisioner> provisioner;
         TranscriptionServiceFactory serviceFactory;
         std::shared_ptr<const TranscriptFileStore> store;
-        SourceArtifactParser sourceArtifactParser;
+        std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::function<QDateTime()> now;
         // The elapsed-time ticker's step.
         std::chrono::milliseconds tickInterval;

@@ -52,8 +52,10 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
 
     // Each controller is built on those built before it only; the few that ask one built later are wired below,
     // once every controller exists.
-    // The transcript files, one value that every controller reading or writing them holds.
+    // The transcript files and the parsers, one value each that every controller using them holds.
     const auto transcripts = std::make_shared<const TranscriptFileStore>(m_store->transcripts());
+    const auto parser = std::make_shared<const RecordingFolderParser>(collaborators.parser);
+    const auto sourceArtifactParser = std::make_shared<const SourceArtifactParser>(collaborators.sourceArtifactParser);
     m_statusAlerts = std::make_unique<StatusAlertsController>();
     m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
                                                       collaborators.unsavedWriteRetryInterval);
@@ -61,7 +63,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         std::make_unique<RecordingsController>(collaborators.parser, *m_store, *m_sampleArchiveProvider, *m_statusAlerts);
     m_watching = std::make_unique<RecordingWatchController>(
         RecordingWatchController::Collaborators{
-            .parser = collaborators.parser,
+            .parser = parser,
             .scanner = std::move(collaborators.recordingInboxScanner),
             .recordingIndex = m_store->recordingIndex(),
             .sourceStore = *m_recordingSourceStore,
@@ -96,7 +98,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .provisioner = std::move(collaborators.whisperProvisioner),
             .serviceFactory = std::move(serviceFactory),
             .store = transcripts,
-            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .sourceArtifactParser = sourceArtifactParser,
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
@@ -106,7 +108,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
             .transcriptStore = transcripts,
             .sourceStore = *m_recordingSourceStore,
-            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .sourceArtifactParser = sourceArtifactParser,
             .now = m_now,
         },
         *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
@@ -135,7 +137,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
             .store = transcripts,
-            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .sourceArtifactParser = sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
         },
@@ -152,7 +154,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{
-            .parser = std::move(collaborators.parser),
+            .parser = parser,
             .sourceStore = *m_recordingSourceStore,
             .platformPort = m_platformPort,
         },
