@@ -22,6 +22,8 @@
 #include "WidgetBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "services/RecordingSourceStore.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveHealthView.h"

@@ -4,6 +4,7 @@
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "platform/StoreFileLock.h"
 
 #include <QDir>
 #include <QJsonDocument>

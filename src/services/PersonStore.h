@@ -4,7 +4,6 @@
 #include "models/Person.h"
 #include "models/PersonCatalog.h"
 #include "models/TranscriptDocument.h"
-#include "platform/StoreFileLock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,6 +13,8 @@
 
 #include <functional>
 #include <optional>
+
+class StoreFileLock;
 
 // The local People catalog, "People.json" in the archive folder. A store may be called from any thread; the
 // file is the only state, read anew by every call. Every change holds the catalog's lock from its read to its

@@ -1,5 +1,6 @@
 #include "services/SampleArchiveProvider.h"
 
+#include "platform/ApplicationResources.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
@@ -81,6 +82,11 @@ bool somethingExists(const QString &path)
 SampleArchiveProvider::SampleArchiveProvider(std::optional<QString> storageDirectoryOverride)
     : m_storageDirectoryOverride(std::move(storageDirectoryOverride))
 {
+}
+
+Result<SampleArchiveProvider::Installation> SampleArchiveProvider::installWithRefreshState() const
+{
+    return installWithRefreshState(applicationResourceFolder());
 }
 
 Result<SampleArchiveProvider::Installation>

@@ -3,7 +3,6 @@
 #include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
-#include "platform/ApplicationResources.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,7 +32,9 @@ public:
 
     // Installs the audio from the resources folder, or brings an installed copy whose bytes differ back in
     // line, and reads the installed folder as a meeting. A missing resource fails before anything is created.
-    Result<Installation> installWithRefreshState(const QString &resourcesFolder = applicationResourceFolder()) const;
+    Result<Installation> installWithRefreshState(const QString &resourcesFolder) const;
+    // The same from the application's own resources folder.
+    Result<Installation> installWithRefreshState() const;
 
     // The installed sample meeting; none on any failure. Installs nothing.
     std::optional<MeetingRecording> installedRecording() const;

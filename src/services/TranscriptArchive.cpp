@@ -1,7 +1,5 @@
 #include "services/TranscriptArchive.h"
 
-#include "models/TranscriptDocument.h"
-#include "models/WrittenTranscriptBody.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"
@@ -78,16 +76,3 @@ QByteArray TranscriptArchive::encode(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-ContentProducer TranscriptArchive::documentText(const TranscriptDocument &transcript)
-{
-    return [&transcript](const ContentWriter &write) {
-        return transcript.writeJsonText(QJsonDocument::Indented, write);
-    };
-}
-
-ContentProducer TranscriptArchive::documentText(const TranscriptDocument &transcript, const WrittenTranscriptBody &body)
-{
-    return [&transcript, &body](const ContentWriter &write) {
-        return transcript.writeJsonText(QJsonDocument::Indented, write, body.pieces());
-    };
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/Error.h"
-#include "platform/ContentProducer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,9 +12,7 @@
 class FolderNameCache;
 class QJsonObject;
 class PersonStore;
-class TranscriptDocument;
 class TranscriptSearchIndex;
-class WrittenTranscriptBody;
 
 // The archive folder and what every part of its store shares: one search index, one people store and one cache
 // of its folders' listings, each of which guards itself. A small value: every copy shares them, so a part of
@@ -40,10 +37,6 @@ public:
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);
-    // A transcript document in that form, produced for a file a piece at a time.
-    static ContentProducer documentText(const TranscriptDocument &transcript);
-    // The same with the body as the turns write it, in place of the document's own.
-    static ContentProducer documentText(const TranscriptDocument &transcript, const WrittenTranscriptBody &body);
 
     // The largest transcript file read at all (counted, searched, inspected): four times the largest that opens
     // for editing, and thousands of hours of meeting. A reader holds it whole, several times over while it

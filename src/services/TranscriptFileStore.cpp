@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <algorithm>
@@ -164,6 +165,22 @@ Result<TranscriptDocument> storedWhenNeeded(const TranscriptFileStore &store, Tr
             return std::unexpected(persisted.error());
     }
     return std::move(read.transcript);
+}
+
+// A transcript document in the archive's form, produced for a file a piece at a time.
+ContentProducer documentText(const TranscriptDocument &transcript)
+{
+    return [&transcript](const ContentWriter &write) {
+        return transcript.writeJsonText(QJsonDocument::Indented, write);
+    };
+}
+
+// The same with the body as the turns write it, in place of the document's own.
+ContentProducer documentText(const TranscriptDocument &transcript, const WrittenTranscriptBody &body)
+{
+    return [&transcript, &body](const ContentWriter &write) {
+        return transcript.writeJsonText(QJsonDocument::Indented, write, body.pieces());
+    };
 }
 
 } // namespace
@@ -382,7 +399,7 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
     if (!candidates)
         return std::unexpected(candidates.error());
     const QString &current = candidates->first();
-    if (VoidResult written = writeFileAtomically(current, TranscriptArchive::documentText(transcript, body)); !written)
+    if (VoidResult written = writeFileAtomically(current, documentText(transcript, body)); !written)
         return std::unexpected(written.error());
     // The file is saved; a stale search entry is put right by the next run's listing.
     (void)m_archive.searchIndex()->upsert(transcript, current);
@@ -495,7 +512,7 @@ Result<QString> TranscriptFileStore::saveSample(const TranscriptDocument &transc
     if (!path)
         return path;
     // The write creates the "Samples" folder when it is missing.
-    if (VoidResult written = writeFileAtomically(*path, TranscriptArchive::documentText(transcript, body)); !written)
+    if (VoidResult written = writeFileAtomically(*path, documentText(transcript, body)); !written)
         return std::unexpected(written.error());
     (void)m_archive.searchIndex()->upsert(transcript, *path);
     return path;
@@ -512,7 +529,7 @@ Result<std::optional<TranscriptDocument>> TranscriptFileStore::loadSample() cons
     if (!transcript)
         return std::unexpected(transcript.error());
     if (raiseSchemaVersion(*transcript)) {
-        if (VoidResult written = writeFileAtomically(**path, TranscriptArchive::documentText(*transcript)); !written)
+        if (VoidResult written = writeFileAtomically(**path, documentText(*transcript)); !written)
             return std::unexpected(written.error());
         (void)m_archive.searchIndex()->upsert(*transcript, **path);
     }

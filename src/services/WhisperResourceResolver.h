@@ -2,7 +2,6 @@
 
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
-#include "platform/ApplicationResources.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +21,7 @@ public:
     // The settings store must outlive the resolver. The resource folder is the one that holds "Whisper";
     // the two lists are tried in their order.
     explicit WhisperResourceResolver(WhisperSettingsStore &settingsStore,
-                                     QString resourceFolder = applicationResourceFolder(),
+                                     QString resourceFolder,
                                      QStringList localExecutableCandidates = defaultLocalExecutableCandidates(),
                                      QStringList localModelCandidates = defaultLocalModelCandidates());
 

@@ -1,7 +1,9 @@
 #include "workspace/ArchiveSearchController.h"
 
 #include "services/ArchiveSearch.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
@@ -62,7 +64,7 @@ ArchiveSearchController::ArchiveSearchController(TranscriptStore store, Workspac
                                                  PeopleController &people, StatusAlertsController &statusAlerts,
                                                  QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
+    , m_store(std::make_shared<const TranscriptStore>(std::move(store)))
     , m_workspace(std::move(workspace))
     , m_opener(opener)
     , m_session(session)
@@ -83,7 +85,7 @@ QString ArchiveSearchController::archiveSearchStatusText() const
 {
     // A search that waits for the index's build has found nothing yet: it says what it waits for.
     if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && m_archiveSearchAwaitingIndex)
-        return waitingForIndexText(m_store.search().searchIndexBuildProgress());
+        return waitingForIndexText(m_store->search().searchIndexBuildProgress());
     if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get())) {
         const qsizetype found = m_archiveSearchResults.get().size();
         if (found == 0)
@@ -113,7 +115,7 @@ QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
 {
     // No generation: whenever the figures arrive they are the archive's latest.
     const QPointer self(this);
-    const TranscriptStore store = m_store;
+    const TranscriptStore store = *m_store;
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     QFuture<Result<std::pair<SavedTranscriptFigures, QSet<QString>>>> counting = runInBackground(BackgroundPriority::utility, [store] {
         const SavedTranscriptFigures figures = savedTranscriptFigures(store);
@@ -145,7 +147,7 @@ void ArchiveSearchController::refreshSavedTranscriptCount()
 void ArchiveSearchController::countSavedTranscripts(std::function<void()> afterwards)
 {
     QFuture<Result<SavedTranscriptFigures>> counting =
-        runInBackground(BackgroundPriority::userInitiated, [store = m_store] { return savedTranscriptFigures(store); });
+        runInBackground(BackgroundPriority::userInitiated, [store = *m_store] { return savedTranscriptFigures(store); });
     thenInContext(std::move(counting), this,
                   [this, afterwards = std::move(afterwards)](const Result<SavedTranscriptFigures> &figures) {
                       // What waits for the count goes on without it: a search that then fails says so itself.
@@ -170,7 +172,7 @@ void ArchiveSearchController::showFigures(const SavedTranscriptFigures &figures)
 
 void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
-    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration())
+    if (m_countedTranscriptFiles != m_store->search().storedTranscriptsGeneration())
         refreshSavedTranscriptCount();
 }
 
@@ -205,7 +207,7 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     emit isSearchingChanged();
     // A first start's build reads every transcript, minutes in a large archive, with the index's lock held: the
     // search runs when it is done, rather than the window's thread waiting for it.
-    if (m_store.search().isSearchIndexBuilding()) {
+    if (m_store->search().isSearchIndexBuilding()) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
         const bool polling = m_archiveSearchAwaitingIndex.has_value();
@@ -236,7 +238,7 @@ void ArchiveSearchController::searchWrittenTranscripts(quint64 generation, bool 
     // Counted again only when the stored files changed since: at every keystroke, counting a large archive
     // would cost as much as the search. The count brings the index in line with the files the search reads, so
     // the search waits for it on a worker, and the window goes on.
-    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration()) {
+    if (m_countedTranscriptFiles != m_store->search().storedTranscriptsGeneration()) {
         countSavedTranscripts([this, generation, updatingStatus] {
             // A newer search counts and searches for itself.
             if (generation == m_archiveSearchGeneration)
@@ -258,7 +260,7 @@ QCoro::Task<> ArchiveSearchController::startArchiveSearch(quint64 generation, bo
     // transcript files, which for a meeting of days take longer to read than a key lasts: all on a worker.
     QFuture<Result<ArchiveSearch>> starting = runInBackground(
         BackgroundPriority::userInitiated,
-        [store = m_store, query = m_archiveSearchQuery.get(), personID = m_archiveSearchPersonID.get(),
+        [store = *m_store, query = m_archiveSearchQuery.get(), personID = m_archiveSearchPersonID.get(),
          stop = m_archiveSearchCompletion.get_token()] {
             Result<ArchiveSearch> started = store.search().startArchiveSearch(query, personID);
             if (started)
@@ -340,7 +342,7 @@ void ArchiveSearchController::searchOnceIndexIsBuilt()
 {
     if (!m_archiveSearchAwaitingIndex)
         return;
-    if (!m_store.search().isSearchIndexBuilding()) {
+    if (!m_store->search().isSearchIndexBuilding()) {
         refreshArchiveSearch(*m_archiveSearchAwaitingIndex);
         return;
     }

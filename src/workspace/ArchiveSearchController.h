@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/TranscriptSearchResult.h"
-#include "services/TranscriptStore.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
 
@@ -14,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -23,6 +23,7 @@ struct SavedTranscriptFigures;
 class SavedTranscriptOpening;
 class StatusAlertsController;
 class TranscriptSessionController;
+class TranscriptStore;
 
 // The search over every saved transcript and supporting file, and what the archive holds: the query and the
 // person filter, the hits and the highlighted one, opening a hit as the shown transcript, the saved transcripts
@@ -135,7 +136,9 @@ private:
     void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);
     void dropUnlistedPerson();
 
-    TranscriptStore m_store;
+    // Held behind a pointer so that a change to the store recompiles only the files that use it; each
+    // background task takes its own copy.
+    std::shared_ptr<const TranscriptStore> m_store;
     Workspace m_workspace;
     SavedTranscriptOpening &m_opener;
     TranscriptSessionController &m_session;

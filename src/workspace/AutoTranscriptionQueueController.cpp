@@ -2,6 +2,8 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingWatchController.h"
@@ -479,7 +481,7 @@ QCoro::Task<> AutoTranscriptionQueueController::finishSuccessfulItem(TranscriptD
     // A transcript saved while this one was made (the user promoted or wrote one meanwhile) is the one the
     // user chose: it is kept, also against a save racing this one.
     QFuture<Result<SavedRunTranscript>> saving =
-        saveNewTranscriptInBackground(m_collaborators.transcriptStore, m_collaborators.sourceArtifactParser,
+        saveNewTranscriptInBackground(*m_collaborators.transcriptStore, *m_collaborators.sourceArtifactParser,
                                       m_collaborators.now(), std::move(transcript), recording);
     const QPointer self(this);
     const Result<SavedRunTranscript> outcome = co_await takeResult(saving);

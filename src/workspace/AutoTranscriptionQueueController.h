@@ -7,8 +7,6 @@
 #include "models/WhisperModel.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingSourceStore.h"
-#include "services/SourceArtifactParser.h"
-#include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
 #include "workspace/SerialBackgroundWork.h"
 
@@ -21,12 +19,15 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
 class RecordingWatchController;
 class RecordingsController;
+class SourceArtifactParser;
 class StatusAlertsController;
+class TranscriptFileStore;
 class TranscriptionController;
 
 // The automatic transcription queue: the recordings a watched folder set to transcribe took in, each run in turn
@@ -38,9 +39,9 @@ class AutoTranscriptionQueueController : public QObject {
 public:
     struct Collaborators {
         AutoTranscriptionQueueStore queueStore;
-        TranscriptFileStore transcriptStore;
+        std::shared_ptr<const TranscriptFileStore> transcriptStore;
         RecordingSourceStore sourceStore;
-        SourceArtifactParser sourceArtifactParser;
+        std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::function<QDateTime()> now;
     };
 

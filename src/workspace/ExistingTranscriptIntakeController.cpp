@@ -1,6 +1,7 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 
 #include "models/ExistingTranscriptImportError.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -128,7 +129,7 @@ QCoro::Task<> ExistingTranscriptIntakeController::promoteAndWait(SourceArtifact 
     if (!self)
         co_return;
     if (promoted) {
-        const TranscriptFileStore store = m_store;
+        const TranscriptFileStore store = *m_store;
         const TranscriptDocument document = *promoted;
         QFuture<VoidResult> saving = runInBackground(
             BackgroundPriority::userInitiated, [store, document, recording]() -> VoidResult {

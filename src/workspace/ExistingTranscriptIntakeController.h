@@ -4,7 +4,6 @@
 #include "models/SourceArtifact.h"
 #include "models/TranscriptDocument.h"
 #include "services/ExistingTranscriptImporter.h"
-#include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -22,6 +21,7 @@
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
+class TranscriptFileStore;
 
 // Transcripts made elsewhere for the open recording: the files found beside it that could become its transcript,
 // and the promotion of one of them. Finding them and reading one run on a worker; a recording opened since
@@ -32,7 +32,7 @@ class ExistingTranscriptIntakeController : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<const ExistingTranscriptImporting> importer;
-        TranscriptFileStore store;
+        std::shared_ptr<const TranscriptFileStore> store;
         std::function<QDateTime()> now;
     };
 
@@ -69,7 +69,7 @@ private:
     void finishPromotion(const Result<TranscriptDocument> &promoted, const MeetingRecording &recording);
 
     std::shared_ptr<const ExistingTranscriptImporting> m_importer;
-    TranscriptFileStore m_store;
+    std::shared_ptr<const TranscriptFileStore> m_store;
     std::function<QDateTime()> m_now;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;

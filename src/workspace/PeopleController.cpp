@@ -3,6 +3,7 @@
 #include "models/DateForms.h"
 #include "models/NaturalSort.h"
 #include "models/TranscriptBlock.h"
+#include "services/PersonStore.h"
 #include "services/TranscriptPersonLinks.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"

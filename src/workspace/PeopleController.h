@@ -1,9 +1,10 @@
 #pragma once
 
+#include "models/Error.h"
 #include "models/Person.h"
+#include "models/PersonCatalog.h"
 #include "models/PersonCatalogListing.h"
 #include "models/TranscriptDocument.h"
-#include "services/PersonStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <type_traits>
 
+class PersonStore;
 class QUndoStack;
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -109,8 +111,8 @@ private:
     template <typename Change>
     auto changeCatalog(const Change &change, const QList<QUuid> &named, const std::function<void()> &beforeShown = {})
         -> std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>;
-    // Writes a change made here to the file.
-    void saveChange(PersonStore::Change change);
+    // Writes a change made here to the file (a change as the people store takes it).
+    void saveChange(std::function<VoidResult(PersonCatalog &)> change);
 
     // The catalog shown when a write or a read of the file was queued, lent to its worker to tell whether the file
     // holds what the window shows, and which of the catalogs shown it was. The worker takes it out as it starts

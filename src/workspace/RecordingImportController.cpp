@@ -1,5 +1,6 @@
 #include "workspace/RecordingImportController.h"
 
+#include "services/RecordingFolderParser.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingSelecting.h"
@@ -223,7 +224,7 @@ QCoro::Task<> RecordingImportController::importFolder(QString folderPath, quint6
     const QPointer self(this);
     auto validation =
         runInBackground(BackgroundPriority::userInitiated,
-                        [parser = m_collaborators.parser, folderPath] { return parser.recordings(folderPath); });
+                        [parser = *m_collaborators.parser, folderPath] { return parser.recordings(folderPath); });
     const Result<QList<MeetingRecording>> parsed = co_await validation;
     if (!self)
         co_return;

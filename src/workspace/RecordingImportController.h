@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/PreparedRecordingStatuses.h"
@@ -18,6 +17,7 @@
 #include <stop_token>
 
 class ExistingTranscriptIntakeController;
+class RecordingFolderParser;
 class RecordingSelecting;
 class RecordingWatchController;
 class RecordingsController;
@@ -35,7 +35,7 @@ class RecordingImportController : public QObject, public RecordingListApplying {
 
 public:
     struct Collaborators {
-        RecordingFolderParser parser;
+        std::shared_ptr<const RecordingFolderParser> parser;
         RecordingSourceStore sourceStore;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
     };

@@ -3,6 +3,8 @@
 #include "models/MeetingRecording.h"
 #include "models/ParsedTranscriptBody.h"
 #include "platform/FileIdentity.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/OpeningThreadPool.h"
@@ -72,7 +74,7 @@ void RecordingOpeningController::openRecording(const MeetingRecording &chosen, s
 
     const quint64 opening = m_controllers.opener.beginOpening();
     m_opening = opening;
-    const TranscriptFileStore store = m_collaborators.store;
+    const TranscriptFileStore store = *m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
         thenInContext(
             runOnThreadsAfter(written, openingThreadPool(), [store] { return store.loadSample(); }), this,
@@ -107,8 +109,8 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
                                              const QFuture<void> &written,
                                              const std::function<void()> &whenShown)
 {
-    const TranscriptFileStore store = m_collaborators.store;
-    const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
+    const TranscriptFileStore store = *m_collaborators.store;
+    const SourceArtifactParser parser = *m_collaborators.sourceArtifactParser;
     const qint64 largestSize = m_controllers.opener.largestOpenedTranscriptSize();
     const QDateTime now = m_collaborators.now();
     const auto readRecording = [store, parser, recording, now, largestSize] {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "services/SourceArtifactParser.h"
-#include "services/TranscriptFileStore.h"
+#include "models/TranscriptDocument.h"
 #include "workspace/RecordingSelecting.h"
 
 #include <QDateTime>
@@ -17,7 +16,9 @@ class ReviewSourceSelecting;
 class SavedTranscriptOpening;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
+class SourceArtifactParser;
 class StatusAlertsController;
+class TranscriptFileStore;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
 class WorkspaceSurfaceSwitching;
@@ -35,8 +36,8 @@ class RecordingOpeningController : public QObject, public RecordingSelecting {
 
 public:
     struct Collaborators {
-        TranscriptFileStore store;
-        SourceArtifactParser sourceArtifactParser;
+        std::shared_ptr<const TranscriptFileStore> store;
+        std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
     };

@@ -1,5 +1,6 @@
 #include "workspace/RecordingWatchController.h"
 
+#include "services/RecordingFolderParser.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
@@ -271,7 +272,7 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     const QDateTime now = m_collaborators.now();
     auto scan = runInBackground(
         BackgroundPriority::utility,
-        [parser = m_collaborators.parser, scanner = m_collaborators.scanner, source = *source, now,
+        [parser = *m_collaborators.parser, scanner = m_collaborators.scanner, source = *source, now,
          previous = m_fingerprints.value(sourceID)] { return scanFolder(parser, scanner, source, previous, now); });
     Result<WatchedFolderScan> scanned = co_await takeResult(scan);
     if (!self || task.stop_requested())
@@ -439,7 +440,7 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
     m_configurationGenerations.insert(sourceID, generation);
     auto parse =
         runInBackground(BackgroundPriority::userInitiated,
-                        [parser = m_collaborators.parser, path = source->path] { return watchBaseline(parser, path); });
+                        [parser = *m_collaborators.parser, path = source->path] { return watchBaseline(parser, path); });
     const Result<KnownRecordings> baseline = co_await parse;
     if (!self || m_configurationGenerations.isEmpty() || m_configurationGenerations.value(sourceID) != generation)
         co_return false;

@@ -2,7 +2,6 @@
 
 #include "models/MeetingRecording.h"
 #include "models/RecordingSource.h"
-#include "services/RecordingFolderParser.h"
 #include "services/RecordingInboxScanner.h"
 #include "services/RecordingIndexStore.h"
 #include "services/RecordingNotificationServing.h"
@@ -28,6 +27,7 @@
 #include <optional>
 #include <stop_token>
 
+class RecordingFolderParser;
 class RecordingsController;
 class StatusAlertsController;
 class UnsavedWrites;
@@ -41,7 +41,7 @@ class RecordingWatchController : public QObject {
 
 public:
     struct Collaborators {
-        RecordingFolderParser parser;
+        std::shared_ptr<const RecordingFolderParser> parser;
         RecordingInboxScanner scanner;
         RecordingIndexStore recordingIndex;
         RecordingSourceStore sourceStore;

@@ -1,5 +1,7 @@
 #include "workspace/RecordingsController.h"
 
+#include "services/RecordingFolderParser.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingStatusResolution.h"
@@ -87,8 +89,8 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
                                            StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_indexWrites(BackgroundPriority::userInitiated)
-    , m_parser(std::move(parser))
-    , m_store(std::move(store))
+    , m_parser(std::make_shared<const RecordingFolderParser>(std::move(parser)))
+    , m_store(std::make_shared<const TranscriptStore>(std::move(store)))
     , m_sampleArchiveProvider(std::move(sampleArchiveProvider))
     , m_statusAlerts(statusAlerts)
 {
@@ -229,7 +231,7 @@ QFuture<Result<RememberedRecordingList>> RecordingsController::readRememberedLis
     ShownRecordingStatuses shownStatuses{m_recordingStatuses.get(), m_recordingStatusDetails.get(),
                                          m_recordingIndexEntries.get()};
     return runInBackground(priority,
-                           [parser = m_parser, store = m_store, sampleProvider = m_sampleArchiveProvider,
+                           [parser = *m_parser, store = *m_store, sampleProvider = m_sampleArchiveProvider,
                             sources = std::move(sources), alreadyParsed = std::move(alreadyParsed),
                             sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount,
                             shown = std::move(shown), shownStatuses = std::move(shownStatuses)] {

@@ -3,9 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 #include "models/RecordingSource.h"
-#include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"
-#include "services/TranscriptStore.h"
 #include "workspace/InboxRecording.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
@@ -24,9 +22,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class RecordingFolderParser;
 class StatusAlertsController;
+class TranscriptStore;
 
 enum class BackgroundPriority;
 
@@ -238,8 +239,10 @@ private:
     // earlier.
     SerialBackgroundWork m_indexWrites;
 
-    RecordingFolderParser m_parser;
-    TranscriptStore m_store;
+    std::shared_ptr<const RecordingFolderParser> m_parser;
+    // Held behind a pointer so that a change to the store recompiles only the files that use it; each
+    // background task takes its own copy.
+    std::shared_ptr<const TranscriptStore> m_store;
     SampleArchiveProvider m_sampleArchiveProvider;
     StatusAlertsController &m_statusAlerts;
     mutable std::optional<QString> m_includedSampleFolder;

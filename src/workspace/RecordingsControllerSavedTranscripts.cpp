@@ -2,6 +2,7 @@
 
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -41,7 +42,7 @@ std::optional<QString> RecordingsController::savedTranscriptFile(const QString &
 
 void RecordingsController::refreshSavedTranscriptFilesIfStoreChanged()
 {
-    if (m_savedFilesLookedUpAt != m_store.search().storedTranscriptsGeneration())
+    if (m_savedFilesLookedUpAt != m_store->search().storedTranscriptsGeneration())
         refreshSavedTranscriptFiles();
 }
 
@@ -53,14 +54,14 @@ void RecordingsController::refreshSavedTranscriptFiles()
     }
     m_isLookingUpSavedFiles = true;
     m_owesSavedFilesLookup = false;
-    m_savedFilesLookedUpAt = m_store.search().storedTranscriptsGeneration();
+    m_savedFilesLookedUpAt = m_store->search().storedTranscriptsGeneration();
     QList<MeetingRecording> recordings = m_recordingChoices.get();
     QList<ListedRecordingKey> keys = m_recordingChoiceKeys;
     if (const std::optional<MeetingRecording> &open = m_recording.get()) {
         recordings.append(*open);
         keys.append({open->recordingID(), isIncludedSample(*open)});
     }
-    const TranscriptStore store = m_store;
+    const TranscriptStore store = *m_store;
     QFuture<Result<QHash<QString, QString>>> lookup =
         runInBackground(BackgroundPriority::userInitiated, [store, recordings = std::move(recordings), keys = std::move(keys)] {
             return savedTranscriptFilesOf(store, recordings, keys);

@@ -2,6 +2,7 @@
 
 #include "services/RecordingIndexStore.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingStatusResolution.h"
 #include "workspace/StatusAlertsController.h"
@@ -74,7 +75,7 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
     showUnstoredStatus(id, status, detail);
     // The status shown is what counts; a failed write leaves it shown and is tried again at the next change.
     QFuture<Result<std::optional<RecordingIndexEntry>>> writing =
-        m_indexWrites.run([store = m_store, recording, status, detail] {
+        m_indexWrites.run([store = *m_store, recording, status, detail] {
             (void)store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail);
             return store.recordingIndex().recordingIndexEntry(recording);
         });
@@ -190,7 +191,7 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(StatusReso
     // The worker also puts what it stored into copies of the tables shown when it began, which the window takes
     // whole while it still shows those.
     QFuture<Result<StoredStatuses>> storing = m_indexWrites.run(
-        [store = m_store, resolve = std::move(resolve), before, beingTranscribed = m_recordingsBeingTranscribed] {
+        [store = *m_store, resolve = std::move(resolve), before, beingTranscribed = m_recordingsBeingTranscribed] {
             QList<ResolvedRecordingStatus> resolved = resolve(store);
             storeResolvedRecordingStatuses(store, resolved, beingTranscribed);
             MadeStatusTables applied = MadeStatusTables::from(before, resolved);
@@ -444,7 +445,7 @@ void RecordingsController::saveDefaultStatus(const MeetingRecording &recording)
 QFuture<Result<bool>> RecordingsController::lookUpSavedTranscriptFile(const MeetingRecording &recording) const
 {
     return runInBackground(BackgroundPriority::userInitiated,
-                           [store = m_store, recording, isSample = isIncludedSample(recording)] {
+                           [store = *m_store, recording, isSample = isIncludedSample(recording)] {
                                return hasSavedTranscriptFiles(store, {recording}, {isSample}).constFirst();
                            });
 }
@@ -455,7 +456,7 @@ QFuture<Result<QList<bool>>> RecordingsController::lookUpSavedTranscriptFiles(co
     isSample.reserve(recordings.size());
     for (const MeetingRecording &recording : recordings)
         isSample.append(isIncludedSample(recording));
-    return runInBackground(BackgroundPriority::userInitiated, [store = m_store, recordings, isSample] {
+    return runInBackground(BackgroundPriority::userInitiated, [store = *m_store, recordings, isSample] {
         return hasSavedTranscriptFiles(store, recordings, isSample);
     });
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "services/SampleArchiveProvider.h"
-#include "services/TranscriptFileStore.h"
 
 #include <QDateTime>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class ArchiveSearchController;
 class RecordingListApplying;
@@ -15,6 +15,7 @@ class RecordingsController;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
 class StatusAlertsController;
+class TranscriptFileStore;
 class TranscriptSessionController;
 class WorkspaceSurfaceSwitching;
 
@@ -25,7 +26,7 @@ class SampleArchiveController : public QObject {
 
 public:
     struct Collaborators {
-        TranscriptFileStore store;
+        std::shared_ptr<const TranscriptFileStore> store;
         SampleArchiveProvider provider;
         std::function<QDateTime()> now;
     };

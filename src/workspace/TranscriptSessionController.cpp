@@ -1,6 +1,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/NaturalSort.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/UnsavedWrites.h"
@@ -11,7 +12,7 @@ TranscriptSessionController::TranscriptSessionController(TranscriptFileStore sto
                                                          UnsavedWrites &unsavedWrites, std::function<QDateTime()> now,
                                                          QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
+    , m_store(std::make_shared<const TranscriptFileStore>(std::move(store)))
     , m_shown(shown)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)

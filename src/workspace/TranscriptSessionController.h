@@ -5,7 +5,6 @@
 #include "models/Person.h"
 #include "models/TranscriptBlock.h"
 #include "models/TranscriptDocument.h"
-#include "services/TranscriptFileStore.h"
 #include "workspace/SerialFileWriter.h"
 #include "workspace/ShownTranscriptBlocks.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
@@ -24,12 +23,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QUndoStack;
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
+class TranscriptFileStore;
 class UnsavedWrites;
 
 // Everything done in place to the transcript the window shows: typing, splitting a turn, renaming, reassigning
@@ -227,7 +228,9 @@ private:
     // breaks and tabs one blank; refused when longer than the speaker lists show.
     static Result<QString> typedSpeakerName(const QString &typed);
 
-    TranscriptFileStore m_store;
+    // Held behind a pointer so that a change to the transcript files recompiles only their users; a write
+    // takes its own copy.
+    std::shared_ptr<const TranscriptFileStore> m_store;
     ShownTranscriptController &m_shown;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;

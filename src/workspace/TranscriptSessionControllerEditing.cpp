@@ -1,3 +1,4 @@
+#include "services/TranscriptFileStore.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
@@ -193,7 +194,7 @@ SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(Transc
     if (withoutBody.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
         return SerialFileWriter::Write([] {}, [](const VoidResult &) {});
     return SerialFileWriter::Write(
-        [store = m_store, withoutBody, body, recording] {
+        [store = *m_store, withoutBody, body, recording] {
             return writeShownTranscript(store, withoutBody, body, recording);
         },
         // Run by the writer, which goes first when this controller goes. A write that threw is kept as one that

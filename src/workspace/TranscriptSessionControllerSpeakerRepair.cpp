@@ -1,3 +1,4 @@
+#include "services/TranscriptFileStore.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include "workspace/RecordingsController.h"

@@ -2,6 +2,8 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "models/SpeakerPaletteAssignments.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/InboxRecording.h"
@@ -159,7 +161,7 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
     // on a slow disk.
     QFuture<Result<QList<SourceArtifact>>> snapshot =
         runInBackground(BackgroundPriority::userInitiated,
-                        [parser = m_collaborators.sourceArtifactParser, recording, now = m_collaborators.now()] {
+                        [parser = *m_collaborators.sourceArtifactParser, recording, now = m_collaborators.now()] {
                             return parser.snapshotArtifacts(recording, now);
                         });
     Result<QList<SourceArtifact>> artifacts = co_await snapshot;
@@ -181,7 +183,7 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
     // is never written over.
     const QPointer self(this);
     m_session.writeInOrder(SerialFileWriter::Write(
-        [store = m_collaborators.store, recording] { return store.setAsideUnopenableTranscript(recording); },
+        [store = *m_collaborators.store, recording] { return store.setAsideUnopenableTranscript(recording); },
         [self, transcript = std::move(transcript), recording](const Result<std::optional<QString>> &keptAside) {
             if (!self)
                 return;
@@ -213,7 +215,7 @@ void TranscriptionController::showAndSaveTranscription(TranscriptDocument transc
     // An empty transcript is kept as the run's result, but announced as what it is.
     const bool isEmpty = transcript.body.trimmed().isEmpty();
     m_session.writeInOrder(SerialFileWriter::Write(
-        [store = m_collaborators.store, transcript = std::move(transcript), recording, isStillOpen]() mutable {
+        [store = *m_collaborators.store, transcript = std::move(transcript), recording, isStillOpen]() mutable {
             if (!isStillOpen) {
                 const Result<std::optional<TranscriptDocument>> saved = store.load(recording);
                 prepareRetranscribedDocument(transcript, saved.value_or(std::nullopt));
@@ -529,7 +531,7 @@ QCoro::Task<VoidResult> TranscriptionController::saveBatchTranscript(TranscriptD
                                                                      MeetingRecording recording)
 {
     QFuture<Result<SavedRunTranscript>> saving =
-        saveNewTranscriptInBackground(m_collaborators.store, m_collaborators.sourceArtifactParser,
+        saveNewTranscriptInBackground(*m_collaborators.store, *m_collaborators.sourceArtifactParser,
                                       m_collaborators.now(), std::move(transcript), recording);
     const QPointer self(this);
     Result<SavedRunTranscript> outcome = co_await takeResult(saving);

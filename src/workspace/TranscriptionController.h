@@ -5,8 +5,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
-#include "services/SourceArtifactParser.h"
-#include "services/TranscriptFileStore.h"
 #include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
@@ -32,7 +30,9 @@
 struct InboxRecording;
 class RecordingsController;
 class ShownTranscriptController;
+class SourceArtifactParser;
 class StatusAlertsController;
+class TranscriptFileStore;
 class TranscriptSessionController;
 class UnsavedWrites;
 
@@ -47,8 +47,8 @@ public:
     struct Collaborators {
         std::shared_ptr<WhisperProvisioner> provisioner;
         TranscriptionServiceFactory serviceFactory;
-        TranscriptFileStore store;
-        SourceArtifactParser sourceArtifactParser;
+        std::shared_ptr<const TranscriptFileStore> store;
+        std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::function<QDateTime()> now;
         // The elapsed-time ticker's step.
         std::chrono::milliseconds tickInterval;

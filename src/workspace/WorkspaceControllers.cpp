@@ -1,5 +1,6 @@
 #include "workspace/WorkspaceControllers.h"
 
+#include "services/TranscriptFileStore.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
@@ -28,9 +29,9 @@
 
 WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators, QObject *parent)
     : QObject(parent)
-    , m_store(collaborators.store)
-    , m_recordingSourceStore(collaborators.recordingSourceStore)
-    , m_sampleArchiveProvider(collaborators.sampleArchiveProvider)
+    , m_store(std::make_unique<TranscriptStore>(collaborators.store))
+    , m_recordingSourceStore(std::make_unique<RecordingSourceStore>(collaborators.recordingSourceStore))
+    , m_sampleArchiveProvider(std::make_unique<SampleArchiveProvider>(collaborators.sampleArchiveProvider))
     , m_playbackController(collaborators.playbackController)
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
@@ -51,17 +52,21 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
 
     // Each controller is built on those built before it only; the few that ask one built later are wired below,
     // once every controller exists.
+    // The transcript files and the parsers, one value each that every controller using them holds.
+    const auto transcripts = std::make_shared<const TranscriptFileStore>(m_store->transcripts());
+    const auto parser = std::make_shared<const RecordingFolderParser>(collaborators.parser);
+    const auto sourceArtifactParser = std::make_shared<const SourceArtifactParser>(collaborators.sourceArtifactParser);
     m_statusAlerts = std::make_unique<StatusAlertsController>();
     m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
                                                       collaborators.unsavedWriteRetryInterval);
     m_recordings =
-        std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider, *m_statusAlerts);
+        std::make_unique<RecordingsController>(collaborators.parser, *m_store, *m_sampleArchiveProvider, *m_statusAlerts);
     m_watching = std::make_unique<RecordingWatchController>(
         RecordingWatchController::Collaborators{
-            .parser = collaborators.parser,
+            .parser = parser,
             .scanner = std::move(collaborators.recordingInboxScanner),
-            .recordingIndex = m_store.recordingIndex(),
-            .sourceStore = m_recordingSourceStore,
+            .recordingIndex = m_store->recordingIndex(),
+            .sourceStore = *m_recordingSourceStore,
             .notificationService = std::move(collaborators.recordingNotificationService),
             .now = m_now,
             .interval = collaborators.watchInterval,
@@ -69,15 +74,15 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         *m_recordings, *m_statusAlerts, *m_unsavedWrites);
     m_shownTranscript = std::make_unique<ShownTranscriptController>();
     m_transcriptSession = std::make_unique<TranscriptSessionController>(
-        m_store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, m_now);
+        m_store->transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, m_now);
     m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
         ExistingTranscriptIntakeController::Collaborators{
             .importer = std::move(collaborators.existingTranscriptImporter),
-            .store = m_store.transcripts(),
+            .store = transcripts,
             .now = m_now,
         },
         *m_recordings, *m_statusAlerts, *m_shownTranscript);
-    m_peopleCatalog = std::make_unique<PeopleController>(m_store.personStore(), *m_shownTranscript,
+    m_peopleCatalog = std::make_unique<PeopleController>(m_store->personStore(), *m_shownTranscript,
                                                          *m_transcriptSession, *m_statusAlerts, m_now);
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort);
     m_review = std::make_unique<ReviewController>(
@@ -92,8 +97,8 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         TranscriptionController::Collaborators{
             .provisioner = std::move(collaborators.whisperProvisioner),
             .serviceFactory = std::move(serviceFactory),
-            .store = m_store.transcripts(),
-            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .store = transcripts,
+            .sourceArtifactParser = sourceArtifactParser,
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
@@ -101,9 +106,9 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
-            .transcriptStore = m_store.transcripts(),
-            .sourceStore = m_recordingSourceStore,
-            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .transcriptStore = transcripts,
+            .sourceStore = *m_recordingSourceStore,
+            .sourceArtifactParser = sourceArtifactParser,
             .now = m_now,
         },
         *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
@@ -127,12 +132,12 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         .statusAlerts = *m_statusAlerts,
     });
     m_archiveSearch = std::make_unique<ArchiveSearchController>(
-        m_store, archiveSearchWorkspace(*m_navigation, *m_review), *m_savedTranscriptOpener, *m_transcriptSession,
+        *m_store, archiveSearchWorkspace(*m_navigation, *m_review), *m_savedTranscriptOpener, *m_transcriptSession,
         *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
-            .store = m_store.transcripts(),
-            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .store = transcripts,
+            .sourceArtifactParser = sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
         },
@@ -149,8 +154,8 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
         });
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{
-            .parser = std::move(collaborators.parser),
-            .sourceStore = m_recordingSourceStore,
+            .parser = parser,
+            .sourceStore = *m_recordingSourceStore,
             .platformPort = m_platformPort,
         },
         RecordingImportController::Controllers{
@@ -163,12 +168,12 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
             .opening = *m_recordingOpening,
             .statusAlerts = *m_statusAlerts,
         });
-    m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
+    m_sharing = std::make_unique<TranscriptSharingController>(m_store->exporter(), m_platformPort, *m_shownTranscript,
                                                               *m_transcriptSession, *m_statusAlerts);
     m_sampleArchive = std::make_unique<SampleArchiveController>(
         SampleArchiveController::Collaborators{
-            .store = m_store.transcripts(),
-            .provider = m_sampleArchiveProvider,
+            .store = transcripts,
+            .provider = *m_sampleArchiveProvider,
             .now = m_now,
         },
         SampleArchiveController::Controllers{
@@ -218,7 +223,7 @@ WorkspaceControllers::~WorkspaceControllers()
 
 QString WorkspaceControllers::archiveFolder() const
 {
-    if (const Result<QString> folder = m_store.storageDirectory())
+    if (const Result<QString> folder = m_store->storageDirectory())
         return *folder;
     return WhisperResourceResolver::applicationSupportURL();
 }

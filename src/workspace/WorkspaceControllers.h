@@ -1,9 +1,5 @@
 #pragma once
 
-#include "services/RecordingSourceStore.h"
-#include "services/SampleArchiveProvider.h"
-#include "services/TranscriptStore.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -19,16 +15,19 @@ class ExistingTranscriptIntakeController;
 class PeopleController;
 class RecordingImportController;
 class RecordingOpeningController;
+class RecordingSourceStore;
 class RecordingWatchController;
 class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
 class SampleArchiveController;
+class SampleArchiveProvider;
 class SavedTranscriptOpener;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptSharingController;
+class TranscriptStore;
 class TranscriptionController;
 class UnsavedWrites;
 class WorkspaceNavigationController;
@@ -85,8 +84,8 @@ public:
     // ---- Collaborators ----
 
     // The archive every controller works on.
-    const TranscriptStore &store() const { return m_store; }
-    const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
+    const TranscriptStore &store() const { return *m_store; }
+    const RecordingSourceStore &recordingSourceStore() const { return *m_recordingSourceStore; }
     ReviewPlaybackController &playbackController() const { return *m_playbackController; }
     // The health screen hands an unreadable record to the file manager, and the Supporting Files inspector a
     // supporting file to the desktop, to open or to show it: neither is opened by the application itself.
@@ -102,11 +101,12 @@ private:
 
     // ---- Collaborators ----
     //
-    // Declared before the controllers, which are built from them.
+    // Declared before the controllers, which are built from them; held by pointer so that a change to one of
+    // them recompiles only the files that use it.
 
-    TranscriptStore m_store;
-    RecordingSourceStore m_recordingSourceStore;
-    SampleArchiveProvider m_sampleArchiveProvider;
+    std::unique_ptr<TranscriptStore> m_store;
+    std::unique_ptr<RecordingSourceStore> m_recordingSourceStore;
+    std::unique_ptr<SampleArchiveProvider> m_sampleArchiveProvider;
     ReviewPlaybackController *m_playbackController;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;

@@ -3,6 +3,7 @@
 
 #include "ScreenRegistry.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/ArchiveHealthController.h"

@@ -7,6 +7,8 @@
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "views/inbox/WatchedFoldersStatusBox.h"

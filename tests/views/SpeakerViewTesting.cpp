@@ -1,6 +1,8 @@
 #include "SpeakerViewTesting.h"
 
 #include "platform/FileContents.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/PeopleController.h"
 
 #include <QAbstractItemView>

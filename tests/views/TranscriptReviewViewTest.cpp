@@ -11,6 +11,7 @@
 #include "WorkspaceFixture.h"
 #include "models/PlaybackTime.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
 #include "views/inspectors/ReviewBookmarkCard.h"
 #include "views/inspectors/ReviewBookmarksSection.h"
 #include "views/inspectors/ReviewPlaybackSection.h"

@@ -7,6 +7,8 @@
 #include "RecordingListTest.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"

@@ -10,6 +10,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"

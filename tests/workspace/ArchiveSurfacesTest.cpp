@@ -10,6 +10,7 @@
 #include "UnreachableEntry.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewController.h"

@@ -4,6 +4,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"

@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"

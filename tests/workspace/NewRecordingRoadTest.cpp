@@ -8,6 +8,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"

@@ -9,6 +9,7 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingOpeningController.h"

@@ -9,6 +9,7 @@
 #include "EventLoopWaiting.h"
 #include "HeldStoreLock.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

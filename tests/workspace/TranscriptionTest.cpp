@@ -12,6 +12,7 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "services/RecordingIndexStore.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"

@@ -5,6 +5,8 @@
 #include "RecordingBuilders.h"
 #include "RecordingImporting.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

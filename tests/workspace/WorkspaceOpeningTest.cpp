@@ -6,6 +6,7 @@
 #include "RecordingListTest.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/ExistingTranscriptIntakeController.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveControllersTest.h"
+#include "models/TranscriptDocument.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 

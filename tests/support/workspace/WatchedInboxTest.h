@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingListTest.h"
+#include "services/RecordingSourceStore.h"
 
 #include <QDateTime>
 #include <QString>

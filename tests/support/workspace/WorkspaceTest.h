@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WorkspaceFixture.h"
+#include "services/TranscriptStore.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <gtest/gtest.h>
