@@ -334,15 +334,23 @@ void PeopleController::useFreeMeetingLabel(const QString &speakerLabel)
     const std::optional<Person> person = personAssigned(speakerLabel);
     if (!person)
         return;
-    // The person's name written into the headings would join this speaker to another shown under it.
-    if (m_session.isShownByAnotherSpeaker(speakerLabel, person->name)) {
-        m_statusAlerts.setErrorMessage(TranscriptSessionController::speakerNameTakenMessage(person->name));
-        return;
-    }
-    TranscriptDocument edited = *m_shown.transcript();
-    TranscriptSessionController::renameSpeaker(edited, speakerLabel, person->name);
-    edited.speakerPersonIDs.remove(speakerLabel);
-    commitAssignment(std::move(edited), QStringLiteral("Using meeting-only speaker label"));
+    // The person's name goes into the headings, which the session refuses when another speaker shows it.
+    const QPointer self(this);
+    m_session.renameSpeakerInHeadings({
+        .canonicalName = speakerLabel,
+        .newName = person->name,
+        .status = QStringLiteral("Using meeting-only speaker label"),
+        .alongWith =
+            [speakerLabel](TranscriptDocument &edited) {
+                edited.speakerPersonIDs.remove(speakerLabel);
+                edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
+            },
+        .shown =
+            [self] {
+                if (self)
+                    emit self->peopleEdited();
+            },
+    });
 }
 
 void PeopleController::commitAssignment(TranscriptDocument edited, const QString &status)

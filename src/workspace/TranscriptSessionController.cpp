@@ -21,6 +21,12 @@ TranscriptSessionController::TranscriptSessionController(TranscriptFileStore sto
 {
     // Leaving waits for the writes of shown transcripts still running: one may yet fail and be kept.
     m_unsavedWrites.setWritesInFlight([this] { return isWriting(); }, [this] { return typedTextWritten(); });
+    // A rename on its way rewrote the body as it was when asked for: what changed since, other than typing, it
+    // does not hold.
+    connect(&m_shown, &ShownTranscriptController::transcriptChanged, this, [this] {
+        for (RenameOnItsWay &onItsWay : m_renamesOnTheirWay)
+            onItsWay.shownChangedOtherwise = true;
+    });
 }
 
 TranscriptSessionController::~TranscriptSessionController()
@@ -42,18 +48,17 @@ ShownTranscriptBlocks TranscriptSessionController::shownTranscriptBlocks() const
 
 QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController::speakerNameEntries() const
 {
-    if (!m_shown.transcript())
+    // Without the body, which a typed one would be made whole for.
+    const std::optional<TranscriptDocument> shown = m_shown.transcriptWithoutBody();
+    if (!shown)
         return {};
-    const TranscriptDocument &transcript = *m_shown.transcript();
+    const TranscriptDocument &transcript = *shown;
     QStringList names = transcript.speakerNames.keys();
     const QList<QString> displayNames = transcript.speakerNames.values();
     // A long body names a few speakers over and over: each is looked at once, where it first appears.
-    QSet<QString> seen;
-    for (const QString &label : speakerLabelsOf(shownBodyBlocks())) {
-        if (seen.contains(label))
-            continue;
-        seen.insert(label);
-        if (!displayNames.contains(label) && !names.contains(label))
+    for (const QString &label : distinctSpeakersOf(shownBodyBlocks())) {
+        const bool isLabel = !label.isEmpty() && label.size() <= longestSpeakerLabel;
+        if (isLabel && !displayNames.contains(label) && !names.contains(label))
             names.append(label);
     }
     naturalSort(names);
@@ -66,16 +71,7 @@ QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController
 
 QStringList TranscriptSessionController::visibleSpeakerNames() const
 {
-    QStringList names;
-    QSet<QString> seen;
-    // Read through a const list: walking the returned list itself would copy every turn of a long meeting.
-    const QList<TranscriptBlock> blocks = shownBodyBlocks();
-    for (const TranscriptBlock &block : blocks) {
-        if (block.speaker && !seen.contains(*block.speaker)) {
-            seen.insert(*block.speaker);
-            names.append(*block.speaker);
-        }
-    }
+    QStringList names = distinctSpeakersOf(shownBodyBlocks());
     naturalSort(names);
     return names;
 }

@@ -128,14 +128,33 @@ public:
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
     // Registers "Split Turn" on the stack given.
     bool splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange, QUndoStack *undoManager);
-    void updateSpeakerName(const QString &canonicalName, const QString &displayName);
+    // Renames as `renameSpeakerInHeadings` does, with the name as typed; the name the speaker is given, none when it
+    // is refused.
+    std::optional<QString> updateSpeakerName(const QString &canonicalName, const QString &displayName);
+    // A speaker's new name, and what else the document takes with it.
+    struct SpeakerRename {
+        QString canonicalName;
+        QString newName;
+        // Shown once the renamed transcript is saved.
+        QString status;
+        // The document's other changes, made together with the rename.
+        std::function<void(TranscriptDocument &)> alongWith = {};
+        // Runs once the rename is shown.
+        std::function<void()> shown = {};
+    };
+    // Gives the speaker the name. Headings that show another name are rewritten on the writer's thread, as a long
+    // meeting's body takes seconds to rewrite and read again: the window shows the rename once that is done, with
+    // whatever was typed meanwhile, and leaving waits for it as for a write. A rename that meets a change other than
+    // typing on its way is made again over what is shown then. Refused, false, when another speaker shows the name.
+    bool renameSpeakerInHeadings(SpeakerRename rename);
     // Whether a speaker other than the one known by this canonical label is shown under the name, so that a
     // rename to it would silently join the two speakers' headings.
     bool isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const;
     static QString speakerNameTakenMessage(const QString &name);
     // Gives the speaker its new display name (none stored when it is the label itself), rewrites the headings
-    // that showed the previous one and reconciles the palette.
-    static void renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName, const QString &newName);
+    // that showed the previous one and reconciles the palette with the new body's reading, which it returns.
+    static ParsedTranscriptBody renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName,
+                                              const QString &newName);
     // The speaker of every block of the body that has one of at most 60 characters, in block order.
     static QStringList detectedSpeakerLabels(const QString &body);
 
@@ -191,6 +210,8 @@ private:
     bool publishEditedBody(const ParsedTranscriptBody &parsed, std::optional<int> onlyTextOfBlock);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
+    // The write of the shown transcript as it is now, reporting its outcome with the status given.
+    SerialFileWriter::Write shownTranscriptSave(const QString &status);
     // Whether a failed write is kept: an edit of the user's is, a transcript that opening brought up to date is
     // written again at its next opening.
     enum class WriteOrigin { edit, opening };
@@ -217,6 +238,29 @@ private:
     // Writes the edits kept for the place again: the shown transcript when it is the one kept, as it holds
     // everything typed since. A failure is kept quietly, as the user was told at the first.
     QCoro::Task<> rewriteUnsavedEdits(QString place);
+    // The speaker's display name in the document's map: none stored when it is the label itself.
+    static void giveSpeakerName(TranscriptDocument &transcript, const QString &canonicalName, const QString &newName);
+    // Changes one turn's text in the reading, as typing does, and keeps the change for the renames on their way.
+    ParsedTranscriptBody::BlockTextEdit setTypedBlockText(ParsedTranscriptBody &parsed, int blockID, const QString &text);
+    // A turn's text as typing left it.
+    struct TypedText {
+        int blockID = 0;
+        QString text;
+    };
+    // A rename on its way: whether the shown transcript changed otherwise than by typing since it was asked for, and
+    // the turns' texts typed since, in order.
+    struct RenameOnItsWay {
+        bool shownChangedOtherwise = false;
+        QList<TypedText> typedSince;
+    };
+    // The rename's new document and the reading of its body, made on the writer's thread.
+    struct RenamedTranscript {
+        TranscriptDocument transcript;
+        ParsedTranscriptBody reading;
+    };
+    // Shows and saves what the rename made, with the keys typed since; asks for it again over what is shown now
+    // when the transcript changed otherwise.
+    void showRenamedTranscript(quint64 renameID, SpeakerRename rename, Result<RenamedTranscript> renamed);
     // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
     // typed text; false when it did nothing.
     bool revertTypedText(const TypedTurnText &change, bool undoing);
@@ -241,6 +285,9 @@ private:
     ParsedTranscriptBody m_parsedBody;
     // The body revision of the reading that was last shown.
     qsizetype m_publishedRevision = 0;
+    // The renames asked for whose new headings are not shown yet, by the number each was asked for under.
+    QHash<quint64, RenameOnItsWay> m_renamesOnTheirWay;
+    quint64 m_lastRenameID = 0;
     // Whether a worker is making memory for the next keys.
     bool m_makingSpareMemory = false;
     bool m_sampleBeingReplaced = false;

@@ -77,7 +77,7 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
     if (parsed.wantsSpareBlocks())
         (void)parsed.keepSpareBlocks(ParsedTranscriptBody::makeSpareBlocks(parsed.blocks().size(), &faultInOnLargePages));
     const qsizetype blockCount = parsed.blocks().size();
-    const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(blockID, text);
+    const ParsedTranscriptBody::BlockTextEdit edit = setTypedBlockText(parsed, blockID, text);
     // A heading typed into the text makes turns of it: that is no longer typing in one turn.
     const bool staysOneTurn = parsed.blocks().size() == blockCount;
     const QString after = staysOneTurn ? parsed.blocks().at(blockID).text.toString() : QString();
@@ -97,6 +97,14 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
     }
 }
 
+ParsedTranscriptBody::BlockTextEdit TranscriptSessionController::setTypedBlockText(ParsedTranscriptBody &parsed,
+                                                                                 int blockID, const QString &text)
+{
+    for (RenameOnItsWay &onItsWay : m_renamesOnTheirWay)
+        onItsWay.typedSince.append({.blockID = blockID, .text = text});
+    return parsed.setBlockText(blockID, text);
+}
+
 bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, bool undoing)
 {
     const std::optional<TranscriptDocument> shown = m_shown.transcriptWithoutBody();
@@ -109,7 +117,7 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
                                              : QStringLiteral("Typing not redone: the turn changed since"));
         return false;
     }
-    const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(change.blockID, change.before);
+    const ParsedTranscriptBody::BlockTextEdit edit = setTypedBlockText(parsed, int(change.blockID), change.before);
     if (publishEditedBody(parsed, onlyTextOf(change.blockID, edit)))
         saveTypedTranscript();
     return true;
@@ -117,16 +125,20 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
 
 void TranscriptSessionController::saveTypedTranscript()
 {
+    m_typedTextWriter.schedule(shownTranscriptFile(*m_shown.transcriptWithoutBody(), savedRecording()),
+                               shownTranscriptSave(QStringLiteral("Edits saved locally")));
+}
+
+SerialFileWriter::Write TranscriptSessionController::shownTranscriptSave(const QString &status)
+{
     // The typed body is written a stretch at a time from the turns; a body set whole is written as it is.
     TranscriptDocument transcript = m_shown.typedBody() ? *m_shown.transcriptWithoutBody() : *m_shown.transcript();
-    const WrittenTranscriptBody body = m_shown.typedBody().value_or(WrittenTranscriptBody(transcript.body));
+    const WrittenTranscriptBody body = m_shown.typedBody().value_or(WrittenTranscriptBody(std::exchange(transcript.body, {})));
     const std::optional<MeetingRecording> recording = savedRecording();
-    m_typedTextWriter.schedule(shownTranscriptFile(transcript, recording),
-                               shownTranscriptWrite(std::move(transcript), body, recording,
-                                                    [this, recording](const Result<QString> &written) {
-                                                        reportTranscriptSave(written, recording,
-                                                                             QStringLiteral("Edits saved locally"));
-                                                    }));
+    return shownTranscriptWrite(std::move(transcript), body, recording,
+                                [this, recording, status](const Result<QString> &written) {
+                                    reportTranscriptSave(written, recording, status);
+                                });
 }
 
 void TranscriptSessionController::prepareForTyping()
@@ -367,42 +379,122 @@ bool TranscriptSessionController::isShownByAnotherSpeaker(const QString &canonic
     });
 }
 
-void TranscriptSessionController::renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName,
-                                                const QString &newName)
+ParsedTranscriptBody TranscriptSessionController::renameSpeaker(TranscriptDocument &transcript,
+                                                                const QString &canonicalName, const QString &newName)
 {
     const QString previousName = transcript.speakerNames.value(canonicalName, canonicalName);
+    giveSpeakerName(transcript, canonicalName, newName);
+    transcript.body = TranscriptBlockParser::replacingSpeakerLabel(previousName, newName, transcript.body);
+    ParsedTranscriptBody reading(transcript.body);
+    transcript.reconcileSpeakerPaletteSlots(reading.blocks());
+    return reading;
+}
+
+void TranscriptSessionController::giveSpeakerName(TranscriptDocument &transcript, const QString &canonicalName,
+                                                  const QString &newName)
+{
     if (newName == canonicalName)
         transcript.speakerNames.remove(canonicalName);
     else
         transcript.speakerNames.insert(canonicalName, newName);
-    transcript.body = TranscriptBlockParser::replacingSpeakerLabel(previousName, newName, transcript.body);
-    transcript.reconcileSpeakerPaletteSlots();
 }
 
-void TranscriptSessionController::updateSpeakerName(const QString &canonicalName, const QString &displayName)
+std::optional<QString> TranscriptSessionController::updateSpeakerName(const QString &canonicalName,
+                                                                     const QString &displayName)
 {
-    if (!m_shown.transcript())
-        return;
+    const std::optional<TranscriptDocument> shown = m_shown.transcriptWithoutBody();
+    if (!shown)
+        return std::nullopt;
     const Result<QString> typed = typedSpeakerName(displayName);
     if (!typed) {
         m_statusAlerts.setErrorMessage(typed.error().message);
+        return std::nullopt;
+    }
+    const QString newName = typed->isEmpty() ? canonicalName : *typed;
+    if (newName == shown->speakerNames.value(canonicalName, canonicalName))
+        return newName;
+    const bool renaming = renameSpeakerInHeadings(
+        {.canonicalName = canonicalName, .newName = newName, .status = QStringLiteral("Speaker names saved locally")});
+    return renaming ? std::optional(newName) : std::nullopt;
+}
+
+bool TranscriptSessionController::renameSpeakerInHeadings(SpeakerRename rename)
+{
+    std::optional<TranscriptDocument> renamed = m_shown.transcriptWithoutBody();
+    if (!renamed)
+        return false;
+    // Both speakers' headings would read the same from then on, and nothing could tell them apart again.
+    if (isShownByAnotherSpeaker(rename.canonicalName, rename.newName)) {
+        m_statusAlerts.setErrorMessage(speakerNameTakenMessage(rename.newName));
+        return false;
+    }
+    if (rename.alongWith)
+        rename.alongWith(*renamed);
+    renamed->updatedAt = m_now();
+
+    const QString previousName = renamed->speakerNames.value(rename.canonicalName, rename.canonicalName);
+    if (previousName == rename.newName) {
+        // Every heading shows the name already: the document's other changes alone are made, here and now.
+        giveSpeakerName(*renamed, rename.canonicalName, rename.newName);
+        renamed->body = m_shown.transcript()->body;
+        renamed->reconcileSpeakerPaletteSlots(shownBodyBlocks());
+        m_shown.setTranscript(std::move(renamed));
+        persistCurrentTranscript(rename.status);
+        if (rename.shown)
+            rename.shown();
+        return true;
+    }
+
+    const quint64 renameID = ++m_lastRenameID;
+    m_renamesOnTheirWay.insert(renameID, {});
+    // Taken as it stands, without making a typed body whole here: the writer's thread does that.
+    const WrittenTranscriptBody body = m_shown.typedBody().value_or(WrittenTranscriptBody(m_shown.transcript()->body));
+    writeInOrder(SerialFileWriter::Write(
+        [renamed = *renamed, body, canonicalName = rename.canonicalName, newName = rename.newName]() mutable {
+            renamed.body = body.whole();
+            ParsedTranscriptBody reading = renameSpeaker(renamed, canonicalName, newName);
+            return RenamedTranscript{.transcript = std::move(renamed), .reading = std::move(reading)};
+        },
+        [this, renameID, rename](Result<RenamedTranscript> made) {
+            showRenamedTranscript(renameID, rename, std::move(made));
+        }));
+    return true;
+}
+
+void TranscriptSessionController::showRenamedTranscript(quint64 renameID, SpeakerRename rename,
+                                                        Result<RenamedTranscript> made)
+{
+    const RenameOnItsWay onItsWay = m_renamesOnTheirWay.take(renameID);
+    if (!made) {
+        m_statusAlerts.reportFailure(made.error().message, QStringLiteral("Speaker not renamed"));
         return;
     }
-    const QString previousName = m_shown.transcript()->speakerNames.value(canonicalName, canonicalName);
-    const QString newName = typed->isEmpty() ? canonicalName : *typed;
-    if (newName == previousName)
+    const std::optional<TranscriptDocument> shown = m_shown.transcriptWithoutBody();
+    const TranscriptDocument &renamed = made->transcript;
+    // Leaving the transcript waits for the rename, as for a write; one shown in its place without leaving it
+    // (a transcription's new one) takes the place of what was renamed.
+    if (!shown || shown->recordingFolderPath != renamed.recordingFolderPath || shown->origin != renamed.origin
+        || shown->createdAt != renamed.createdAt)
         return;
-    // Both speakers' headings would read the same from then on, and nothing could tell them apart again.
-    if (isShownByAnotherSpeaker(canonicalName, newName)) {
-        m_statusAlerts.setErrorMessage(speakerNameTakenMessage(newName));
+    if (onItsWay.shownChangedOtherwise) {
+        renameSpeakerInHeadings(std::move(rename));
         return;
     }
 
-    TranscriptDocument renamed = *m_shown.transcript();
-    renameSpeaker(renamed, canonicalName, newName);
-    renamed.updatedAt = m_now();
-    m_shown.setTranscript(std::move(renamed));
-    persistCurrentTranscript(QStringLiteral("Speaker names saved locally"));
+    adoptParsedBody(std::move(made->reading));
+    // The shown body is the reading's own string: that tells every view that asks for the turns that this reading
+    // holds them, so none reads the body again.
+    TranscriptDocument withBody = std::move(made->transcript);
+    withBody.body = m_parsedBody.body();
+    m_shown.setTranscript(std::move(withBody));
+    // The keys typed meanwhile went into the reading before the rename: they go into the renamed one as typed.
+    for (const TypedText &typed : onItsWay.typedSince)
+        publishEditedBody(m_parsedBody,
+                          onlyTextOf(typed.blockID, setTypedBlockText(m_parsedBody, typed.blockID, typed.text)));
+    persistCurrentTranscript(rename.status);
+    prepareForTyping();
+    if (rename.shown)
+        rename.shown();
 }
 
 QString TranscriptSessionController::speakerNameTakenMessage(const QString &name)

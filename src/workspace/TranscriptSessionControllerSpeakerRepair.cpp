@@ -99,13 +99,8 @@ void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument trans
 
 void TranscriptSessionController::persistCurrentTranscript(const QString &status)
 {
-    if (!m_shown.transcript())
-        return;
-    const std::optional<MeetingRecording> recording = savedRecording();
-    writeShownTranscriptInOrder(*m_shown.transcript(), recording,
-                                [this, recording, status](const Result<QString> &written) {
-                                    reportTranscriptSave(written, recording, status);
-                                });
+    if (m_shown.hasTranscript())
+        writeInOrder(shownTranscriptSave(status));
 }
 
 

@@ -113,8 +113,10 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedOnReturnNotWhileTyping)
     EXPECT_FALSE(workspace.shown().speakerNames.contains(speaker2));
 
     QTest::keyClick(&field, Qt::Key_Return);
-    EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
+    // Shown as given while the headings are being rewritten.
+    EXPECT_EQ(field.text(), QStringLiteral("Carla"));
     workspace.finishWrites();
+    EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
     EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("[00:05] Carla\n")));
@@ -135,6 +137,7 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedWhenTheFieldLosesFocus)
     EXPECT_FALSE(workspace.shown().speakerNames.contains(speaker2));
 
     row(0).displayNameField()->setFocus();
+    workspace.finishWrites();
     EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
 }
 
@@ -157,6 +160,7 @@ TEST_F(SpeakerIdentityListTest, EmptyingTheFieldGivesTheLabelBack)
     QLineEdit &field = *row(1).displayNameField();
     typeName(field, QStringLiteral("   "));
     QTest::keyClick(&field, Qt::Key_Return);
+    workspace.finishWrites();
 
     EXPECT_FALSE(workspace.shown().speakerNames.contains(speaker2));
     EXPECT_EQ(field.text(), speaker2);
@@ -204,6 +208,7 @@ TEST(SpeakerIdentityListLiteral, ARenameRewritesTheHeadingsOfTheLabelAsWrittenAn
     field.selectAll();
     QTest::keyClicks(&field, QStringLiteral(R"($2 \1 & Co)"));
     QTest::keyClick(&field, Qt::Key_Return);
+    test.workspace.finishWrites();
 
     EXPECT_EQ(test.workspace.shown().body,
               QStringLiteral("[00:00] $2 \\1 & Co\nHi.\n\n[00:04] Bob 1\nHo.\n\n[00:09] $2 \\1 & Co\nHa."));
@@ -252,6 +257,7 @@ TEST_F(SpeakerIdentityListTest, PickingAPersonLinksTheSpeakerAndTheMeetingOnlyBu
     settle();
 
     row(0).meetingOnlyButton()->click();
+    workspace.finishWrites();
     settle();
     EXPECT_FALSE(workspace.shown().speakerPersonIDs.contains(speaker1));
     EXPECT_TRUE(row(0).displayNameField()->isVisibleTo(&row(0)));

@@ -1422,6 +1422,7 @@ TEST_F(ManyHoursTranscriptEditorTest, AChangeThatKeepsTheTurnsShowsInItsRowsAndL
     before = list.rows();
     built = builtInOrder();
     workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ada"));
+    workspace.controllers->transcriptSession().finishTypedTextSaving();
     ASSERT_TRUE(waitForQueuedEvents());
     EXPECT_EQ(row(1)->content().block.speaker, QStringLiteral("Ada"));
     EXPECT_EQ(list.rows().at(2497).block.speaker, QStringLiteral("Ada"));

@@ -337,6 +337,8 @@ TEST_F(TurnTextInTheWindowTest, ATurnsNewTextRefreshesOnlyTheEditor)
     EXPECT_EQ(editor->blockList()->builtRow(1)->textView()->text(), before + QStringLiteral(" OK"));
 
     workspace->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Bea"));
+    // The headings are rewritten off the window's thread; the screens refresh once that is shown.
+    workspace->transcriptSession().finishTypedTextSaving();
     const QStringList renamed = refreshed.whileWaitingEventsRun();
     for (const char *view : {"StructuredTranscriptEditor", "TranscriptToolbar", "TranscriptWorkspace", "DetailArea",
                              "SidebarColumn", "TranscriptDetailsView", "SpeakerIdentityList", "SpeakerMergeControls"})

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "platform/FileContents.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -87,6 +88,7 @@ TEST(ShownTranscriptEdit, TellsATurnsTextApartFromEveryOtherChange)
         {"a speaker renamed", EditingWorkspace::defaultBody,
          [](WorkspaceControllers &controllers, QUndoStack &) {
              controllers.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Bea"));
+             controllers.transcriptSession().finishTypedTextSaving();
          },
          std::nullopt},
     };
@@ -249,6 +251,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
 
     // An empty field gives the speaker its label back.
     workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QString());
+    workspace.finishWrites();
     EXPECT_EQ(workspace.shown().body, renameBody);
     EXPECT_FALSE(workspace.shown().speakerNames.contains(QStringLiteral("Speaker 1")));
 }
@@ -258,6 +261,7 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
     for (const QString &name : {QStringLiteral("Ana $1 & Co"), QStringLiteral(R"(C:\Users\ana)"), QStringLiteral(R"(\1 $0 \\)")}) {
         EditingWorkspace workspace;
         workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), name);
+        workspace.finishWrites();
         EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, name);
         EXPECT_EQ(workspace.controllers->transcriptSession().speakerNameEntries().at(1).displayName, name);
     }
@@ -268,8 +272,150 @@ TEST(SpeakerRename, InnerLineBreaksAndTabsBecomeOneBlank)
     EditingWorkspace workspace;
     workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
                                                                QStringLiteral("Ana\n\nMaría\tLópez"));
+    workspace.finishWrites();
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 2")), QStringLiteral("Ana María López"));
     EXPECT_EQ(blocksOf(workspace).size(), 3);
+}
+
+// A heading as a transcript may write it, and the body once one speaker of it is renamed.
+struct HeadingForm {
+    const char *name;
+    QString body;
+    QString label;
+    QString newName;
+    QString renamed;
+};
+
+void PrintTo(const HeadingForm &form, std::ostream *out)
+{
+    *out << form.name;
+}
+
+class SpeakerRenameOfHeadingForm : public testing::TestWithParam<HeadingForm> {};
+
+// The headings are rewritten off the window's thread, and the reading of the new body is what every view is shown:
+// the file saved is, byte for byte, the one that rewriting the whole body at once on the window's thread saved.
+TEST_P(SpeakerRenameOfHeadingForm, SavesWhatRewritingTheWholeBodyAtOnceSaved)
+{
+    const HeadingForm &form = GetParam();
+    EditingWorkspace workspace(form.body);
+    TranscriptSessionController &session = workspace.controllers->transcriptSession();
+    const TranscriptDocument before = workspace.shown();
+
+    TranscriptDocument atOnce = before;
+    (void)TranscriptSessionController::renameSpeaker(atOnce, form.label, form.newName);
+    atOnce.updatedAt = workspace.fixture.now;
+    ASSERT_EQ(atOnce.body, form.renamed);
+    workspace.controllers->shownTranscript().setTranscript(atOnce);
+    session.persistCurrentTranscript(QStringLiteral("Speaker names saved locally"));
+    workspace.finishWrites();
+    const QByteArray savedAtOnce = readFileContents(workspace.recordingTranscriptPath()).value();
+
+    workspace.controllers->shownTranscript().setTranscript(before);
+    session.updateSpeakerName(form.label, form.newName);
+    workspace.finishWrites();
+
+    EXPECT_EQ(workspace.shown(), atOnce);
+    EXPECT_EQ(readFileContents(workspace.recordingTranscriptPath()).value(), savedAtOnce);
+    // The views are handed the rename's own reading, not each a reading of the body made anew.
+    EXPECT_TRUE(session.transcriptBlocks().at(0).text.sharesMemoryWith(session.transcriptBlocks().at(0).text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SpeakerRenameOfHeadingForm,
+    testing::Values(
+        HeadingForm{"LabelWithBlanksAndPunctuation", QStringLiteral("[00:00] Dr. O'Neil (PM)\nHi.\n\n[00:04] Speaker 2\nHo."),
+                    QStringLiteral("Dr. O'Neil (PM)"), QStringLiteral("Ana-María, Jr. $1"),
+                    QStringLiteral("[00:00] Ana-María, Jr. $1\nHi.\n\n[00:04] Speaker 2\nHo.")},
+        HeadingForm{"ALabelOtherLabelsStartWith",
+                    QStringLiteral("[00:00] Bo\nHi.\n\n[00:02] Bob\nYes.\n\n[00:04] Bo 2\nNo.\n\n[00:06] Bo\nBye."),
+                    QStringLiteral("Bo"), QStringLiteral("Cy"),
+                    QStringLiteral("[00:00] Cy\nHi.\n\n[00:02] Bob\nYes.\n\n[00:04] Bo 2\nNo.\n\n[00:06] Cy\nBye.")},
+        HeadingForm{"EveryKindOfHeading",
+                    QStringLiteral("[00:00] Speaker 1\nHi.\n\n## [Untimed split] Speaker 1\n\nMore.\n\n## Speaker 1\n\nNotes."),
+                    QStringLiteral("Speaker 1"), QStringLiteral("Ana"),
+                    QStringLiteral("[00:00] Ana\nHi.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.")},
+        HeadingForm{"HeadingLinesInATurnsText",
+                    QStringLiteral("[00:00] Speaker 1\nShe read:\n [00:03] Speaker 1\n ## Speaker 1\nand went on.\n\n"
+                                   "[00:09] Speaker 2\nOK."),
+                    QStringLiteral("Speaker 1"), QStringLiteral("Ana"),
+                    QStringLiteral("[00:00] Ana\nShe read:\n [00:03] Speaker 1\n ## Speaker 1\nand went on.\n\n"
+                                   "[00:09] Speaker 2\nOK.")},
+        HeadingForm{"BlanksAroundTheLabel", QStringLiteral("[00:00]   Speaker 1  \nHi.\n\n[00:04] Speaker 2\nHo."),
+                    QStringLiteral("Speaker 1"), QStringLiteral("Ana"),
+                    QStringLiteral("[00:00]   Ana  \nHi.\n\n[00:04] Speaker 2\nHo.")},
+        HeadingForm{"WindowsLineEnds", QStringLiteral("[00:00] Speaker 1\r\nHi.\r\n\r\n[00:04] Speaker 2\r\nHo."),
+                    QStringLiteral("Speaker 1"), QStringLiteral("Ana"),
+                    QStringLiteral("[00:00] Ana\r\nHi.\r\n\r\n[00:04] Speaker 2\r\nHo.")}),
+    [](const testing::TestParamInfo<HeadingForm> &info) { return info.param.name; });
+
+// Whatever changes in the transcript while its headings are rewritten stays, and the rename lands on it.
+TEST(SpeakerRename, KeepsWhatChangesWhileTheHeadingsAreRewritten)
+{
+    const struct {
+        const char *name;
+        std::function<void(TranscriptSessionController &, QUndoStack &)> change;
+        QString renamed;
+        QString name1;
+    } changes[] = {
+        {"keys typed into two turns",
+         [](TranscriptSessionController &session, QUndoStack &undoStack) {
+             session.updateTranscriptBlock(1, QStringLiteral("Let us begin."), &undoStack);
+             session.updateTranscriptBlock(2, QStringLiteral("The numbers are in. Finally."), &undoStack);
+         },
+         QStringLiteral("[00:00] Ana\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin.\n\n"
+                        "[00:12] Ana\nThe numbers are in. Finally."),
+         QStringLiteral("Ana")},
+        {"a turn split",
+         [](TranscriptSessionController &session, QUndoStack &undoStack) {
+             session.splitTranscriptTurn(1, TextRange{7, 0}, &undoStack);
+         },
+         QStringLiteral("[00:00] Ana\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us\n\n"
+                        "## [Untimed split] Speaker 2\n\nbegin with the budget.\n\n[00:12] Ana\nThe numbers are in."),
+         QStringLiteral("Ana")},
+        {"the speaker renamed again",
+         [](TranscriptSessionController &session, QUndoStack &) {
+             session.updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Anna"));
+         },
+         QStringLiteral("[00:00] Anna\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin with the budget.\n\n"
+                        "[00:12] Anna\nThe numbers are in."),
+         QStringLiteral("Anna")},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        EditingWorkspace workspace;
+        TranscriptSessionController &session = workspace.controllers->transcriptSession();
+        session.updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana"));
+        // Nothing ran on the window's thread since: the rename is still on its way.
+        ASSERT_EQ(workspace.shown().body, EditingWorkspace::defaultBody);
+
+        change.change(session, workspace.undoStack);
+        workspace.finishWrites();
+
+        EXPECT_EQ(workspace.shown().body, change.renamed);
+        EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), change.name1);
+        EXPECT_EQ(workspace.savedRecordingTranscript()->body, change.renamed);
+    }
+}
+
+TEST(SpeakerRename, KeysTypedWhileTheHeadingsAreRewrittenAreUndoneWithoutTheRename)
+{
+    EditingWorkspace workspace;
+    TranscriptSessionController &session = workspace.controllers->transcriptSession();
+    session.updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana"));
+    session.updateTranscriptBlock(2, QStringLiteral("The numbers are in. Finally."), &workspace.undoStack);
+    workspace.finishWrites();
+
+    workspace.undoStack.undo();
+    workspace.finishWrites();
+    const QString renamed = QString(EditingWorkspace::defaultBody).replace(QStringLiteral("Speaker 1"), QStringLiteral("Ana"));
+    EXPECT_EQ(workspace.shown().body, renamed);
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body, renamed);
+
+    workspace.undoStack.redo();
+    workspace.finishWrites();
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body,
+              QString(renamed).replace(QStringLiteral("are in."), QStringLiteral("are in. Finally.")));
 }
 
 struct RefusedRename {

@@ -157,13 +157,17 @@ void SpeakerIdentityRow::applyDisplayName()
     if (!m_shownTranscript.transcript()
         || m_shownTranscript.transcript()->recordingFolderPath != m_transcriptFolderPath)
         return;
-    m_transcriptSession.updateSpeakerName(m_canonicalName, m_field->text());
-    // Read back: a refused name gives way to the one still in force, an accepted one shows as saved (trimmed).
-    const QList<TranscriptSessionController::SpeakerNameEntry> entries = m_transcriptSession.speakerNameEntries();
-    const auto entry
-        = std::ranges::find(entries, m_canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
-    if (entry != entries.end())
-        showDisplayName(entry->displayName);
+    // An accepted name shows as it is given (trimmed), also while a long meeting's headings are still being rewritten;
+    // a refused one gives way to the name still in force.
+    if (const std::optional<QString> given = m_transcriptSession.updateSpeakerName(m_canonicalName, m_field->text())) {
+        showDisplayName(*given);
+    } else {
+        const QList<TranscriptSessionController::SpeakerNameEntry> entries = m_transcriptSession.speakerNameEntries();
+        const auto entry = std::ranges::find(entries, m_canonicalName,
+                                             &TranscriptSessionController::SpeakerNameEntry::canonicalName);
+        if (entry != entries.end())
+            showDisplayName(entry->displayName);
+    }
     m_field->setModified(false);
 }
 
