@@ -8,6 +8,8 @@
 #include "SessionControllers.h"
 #include "WidgetDriving.h"
 #include "WorkspaceFixture.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptFileStore.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/BackgroundWork.h"
@@ -43,8 +45,8 @@ protected:
             TranscriptionController::Collaborators{
                 .provisioner = fixture.provisioner(),
                 .serviceFactory = defaultTranscriptionServiceFactory(fixture.archive),
-                .store = session.store().transcripts(),
-                .sourceArtifactParser = {},
+                .store = std::make_shared<const TranscriptFileStore>(session.store().transcripts()),
+                .sourceArtifactParser = std::make_shared<const SourceArtifactParser>(),
                 .now = [this] { return fixture.now; },
                 .tickInterval = std::chrono::seconds(1),
             },
