@@ -4,6 +4,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
+#include "platform/ProducedFileContents.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/Error.h"
-#include "platform/ContentProducer.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -55,10 +54,6 @@ enum class FileUse { stored, handedOn };
 // beside it that is written in full and synced to disk before it is renamed into place; when any step fails (a
 // full disk, say) the file is left exactly as it was and the error gives the file system's reason.
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use = FileUse::stored);
-
-// The same write, with the content made while it is written: the file is replaced only once every piece is on
-// disk, and left as it was when the producer or the write fails.
-VoidResult writeFileAtomically(const QString &path, const ContentProducer &produce, FileUse use = FileUse::stored);
 
 // Writes a stored file only when nothing exists at `path`: the content goes to a temporary file beside it that
 // is hard-linked into place, so two writers racing for the same path cannot both win. True when written,

@@ -3,6 +3,7 @@
 #include "models/TranscriptBlock.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
+#include "platform/ProducedFileContents.h"
 #include "platform/TemporaryFolder.h"
 #include "services/TranscriptFileStore.h"
 

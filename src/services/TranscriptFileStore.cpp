@@ -6,6 +6,7 @@
 #include "platform/FolderListing.h"
 #include "platform/FolderNameCache.h"
 #include "platform/NativePath.h"
+#include "platform/ProducedFileContents.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
 

@@ -9,6 +9,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
+#include "platform/ProducedFileContents.h"
 #include "services/SearchGrams.h"
 #include "services/TranscriptArchive.h"
 #include "services/TranscriptSearchIndexFile.h"

@@ -4,6 +4,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
+#include "platform/ProducedFileContents.h"
 
 #include <QDir>
 #include <QElapsedTimer>
