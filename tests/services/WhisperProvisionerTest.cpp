@@ -8,6 +8,7 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "services/URLSessionWhisperModelDownloader.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "WhisperSetup.h"
 #include "platform/ApplicationSupport.h"
 #include "services/WhisperResourceResolver.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

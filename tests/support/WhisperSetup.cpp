@@ -2,6 +2,7 @@
 
 #include "MediaFixtures.h"
 #include "platform/ApplicationSupport.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,13 @@
 #include <gtest/gtest.h>
 
 WhisperSetup::WhisperSetup()
+    : m_settingsStore(std::make_unique<WhisperSettingsStore>(settings))
+    , settingsStore(*m_settingsStore)
 {
     EXPECT_TRUE(home.isValid());
 }
+
+WhisperSetup::~WhisperSetup() = default;
 
 QString WhisperSetup::homePath(const QString &relativePath) const
 {

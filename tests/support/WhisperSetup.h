@@ -1,7 +1,6 @@
 #pragma once
 
 #include "WhisperStandIn.h"
-#include "services/WhisperSettingsStore.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,12 +8,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class WhisperSettingsStore;
+
 // A home folder of the test's own (HOME points at it while the object lives, so the per-user data folder,
 // the older model folder and ".cache/whisper" all lie below it), a settings file, and an empty folder that
 // stands for the application's resources.
 class WhisperSetup {
 public:
     WhisperSetup();
+    ~WhisperSetup();
 
     // A path below the private home.
     QString homePath(const QString &relativePath) const;
@@ -38,5 +42,11 @@ public:
     ScopedEnvironment dataHome{"XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share")))};
     QString resourceFolder = home.filePath(QStringLiteral("application/share/quorvane"));
     QSettings settings{home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    WhisperSettingsStore settingsStore{settings};
+
+private:
+    // Held by pointer so that the many tests that build on this set-up and never read the store do not include it.
+    std::unique_ptr<WhisperSettingsStore> m_settingsStore;
+
+public:
+    WhisperSettingsStore &settingsStore;
 };
