@@ -11,6 +11,7 @@
 #include "views/transcript/TranscriptEditorRows.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/ReadingOrderFocus.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"

@@ -6,6 +6,7 @@
 #include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"

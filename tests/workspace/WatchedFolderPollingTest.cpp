@@ -5,6 +5,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"

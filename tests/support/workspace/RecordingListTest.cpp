@@ -15,6 +15,11 @@
 
 #include <type_traits>
 
+HeldWorkers::HeldWorkers()
+    : HeldWorkers(BackgroundPriority::userInitiated)
+{
+}
+
 HeldWorkers::HeldWorkers(BackgroundPriority priority)
     : m_pool(backgroundThreadPool(priority))
     , m_count(m_pool->maxThreadCount())

@@ -3,7 +3,6 @@
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
-#include "workspace/BackgroundWork.h"
 #include "workspace/WorkspaceControllers.h"
 
 #include <QDateTime>
@@ -18,13 +17,16 @@
 
 class RecordingWorkspaceViewModel;
 
+enum class BackgroundPriority;
+
 // Keeps every worker of the pool of one priority (by default the one that runs imports and reloads) busy until
 // it is released (at the latest when it goes), so work started meanwhile waits in the queue: a flow is then
 // surely still waiting for its worker when the test acts. Work that finishes at once would otherwise let a flow
 // run on without waiting.
 class HeldWorkers {
 public:
-    explicit HeldWorkers(BackgroundPriority priority = BackgroundPriority::userInitiated);
+    HeldWorkers();
+    explicit HeldWorkers(BackgroundPriority priority);
     ~HeldWorkers();
     HeldWorkers(const HeldWorkers &) = delete;
     HeldWorkers &operator=(const HeldWorkers &) = delete;
