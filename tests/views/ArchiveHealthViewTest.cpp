@@ -3,6 +3,7 @@
 // the navigation, whose reading of them is the test's.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "FakeReviewMediaLocator.h"
 #include "NavigationOverDoubles.h"
 #include "QStringPrinting.h"

@@ -2,6 +2,7 @@
 // permission answered by the test.
 
 #include "EventLoopWaiting.h"
+#include "FakeRecordingNotifications.h"
 #include "QStringPrinting.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"

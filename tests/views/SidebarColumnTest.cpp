@@ -1,4 +1,5 @@
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"

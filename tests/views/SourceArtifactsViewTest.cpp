@@ -2,6 +2,7 @@
 // real files in a temporary folder.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "QStringPrinting.h"
 #include "SessionControllers.h"
 #include "ShownTranscriptTestAccess.h"

@@ -2,6 +2,7 @@
 // section's search screen.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/SavedTranscriptSearchView.h"

@@ -3,6 +3,7 @@
 // framework where it plays.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "SessionControllers.h"

@@ -3,6 +3,7 @@
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "LocalHttpServer.h"
 #include "ModelDownloadTargets.h"
 #include "RecordingImporting.h"

@@ -1,4 +1,5 @@
 #include "EditingWorkspace.h"
+#include "FakeReviewMediaPlayer.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"

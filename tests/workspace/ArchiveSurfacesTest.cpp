@@ -2,6 +2,8 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
+#include "FakeReviewMediaPlayer.h"
 #include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"

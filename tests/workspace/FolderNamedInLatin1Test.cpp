@@ -3,6 +3,7 @@
 // ffmpeg, and exported beside them.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "MediaFixtures.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"

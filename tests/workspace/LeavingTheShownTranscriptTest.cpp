@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "FailingWrites.h"
+#include "FakePlatformPort.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "services/TranscriptFileStore.h"

@@ -2,6 +2,7 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
+#include "FakeRecordingNotifications.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
 #include "RecordingImporting.h"

@@ -2,6 +2,8 @@
 // in a real archive and opened from the archive search.
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
+#include "FakeReviewMediaPlayer.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"

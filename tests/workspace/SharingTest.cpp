@@ -1,6 +1,7 @@
 // Handing the shown transcript on: a temporary export offered through the desktop's menu, or an export saved
 // where the user chooses.
 
+#include "FakePlatformPort.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"

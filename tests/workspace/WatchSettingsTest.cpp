@@ -1,3 +1,4 @@
+#include "FakeRecordingNotifications.h"
 #include "WatchedInboxTest.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"

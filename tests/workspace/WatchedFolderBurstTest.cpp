@@ -4,6 +4,7 @@
 
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
+#include "FakeRecordingNotifications.h"
 #include "MainThreadWatchdog.h"
 #include "PrivateSessionBus.h"
 #include "WatchedInboxTest.h"

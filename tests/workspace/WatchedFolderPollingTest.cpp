@@ -1,5 +1,6 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "FakeRecordingNotifications.h"
 #include "WatchedInboxTest.h"
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"

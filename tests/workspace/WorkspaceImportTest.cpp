@@ -1,4 +1,5 @@
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"

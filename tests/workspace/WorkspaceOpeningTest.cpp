@@ -1,5 +1,7 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
+#include "FakeReviewMediaPlayer.h"
 #include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"

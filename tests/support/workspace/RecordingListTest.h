@@ -3,6 +3,7 @@
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
+#include "models/MeetingRecording.h"
 #include "workspace/WorkspaceControllers.h"
 
 #include <QDateTime>

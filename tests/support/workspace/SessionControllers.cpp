@@ -1,6 +1,8 @@
 #include "SessionControllers.h"
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
+#include "FakeReviewMediaPlayer.h"
 #include "WorkspaceFixture.h"
 #include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"

@@ -1,6 +1,9 @@
 #include "WorkspaceFixture.h"
 
 #include "EventLoopWaiting.h"
+#include "FakePlatformPort.h"
+#include "FakeRecordingNotifications.h"
+#include "FakeReviewMediaPlayer.h"
 #include "platform/ApplicationSupport.h"
 #include "services/MediaDurationCache.h"
 #include "services/URLSessionWhisperModelDownloader.h"
@@ -12,9 +15,15 @@
 #include "workspace/WorkspaceControllers.h"
 
 WorkspaceFixture::WorkspaceFixture()
-    : archive(applicationSupportFolder())
+    : m_players(std::make_unique<FakeReviewMediaPlayers>())
+    , archive(applicationSupportFolder())
+    , platform(std::make_shared<FakePlatformPort>())
+    , notifications(std::make_shared<FakeRecordingNotifications>())
+    , players(*m_players)
 {
 }
+
+WorkspaceFixture::~WorkspaceFixture() = default;
 
 std::shared_ptr<WhisperProvisioner> WorkspaceFixture::provisioner()
 {

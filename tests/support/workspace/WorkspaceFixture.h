@@ -1,8 +1,5 @@
 #pragma once
 
-#include "FakePlatformPort.h"
-#include "FakeRecordingNotifications.h"
-#include "FakeReviewMediaPlayer.h"
 #include "WhisperSetup.h"
 
 #include <QDateTime>
@@ -11,6 +8,9 @@
 
 #include <memory>
 
+class FakePlatformPort;
+class FakeRecordingNotifications;
+class FakeReviewMediaPlayers;
 class RecordingWorkspaceViewModel;
 class WhisperProvisioner;
 class WorkspaceControllers;
@@ -19,9 +19,14 @@ struct WorkspaceCollaborators;
 // A view model over real stores in a private home folder (archive, settings, models and resources all below
 // it), with fakes only for what a test cannot run: the desktop's choosers and file manager, the notification
 // server and the media player. The clock stands still until the test moves it.
+//
+// The fakes are held by pointer: a test that never touches one does not include it, nor the interface it fakes.
 class WorkspaceFixture {
+    std::unique_ptr<FakeReviewMediaPlayers> m_players;
+
 public:
     WorkspaceFixture();
+    ~WorkspaceFixture();
 
     // The collaborators the application would pass, over this fixture's folders; change any before building.
     WorkspaceCollaborators collaborators();
@@ -40,7 +45,7 @@ public:
     // Where model downloads go; by default a local port where nothing answers.
     QUrl modelHub = QUrl(QStringLiteral("http://127.0.0.1:9/"));
     QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
-    std::shared_ptr<FakePlatformPort> platform = std::make_shared<FakePlatformPort>();
-    std::shared_ptr<FakeRecordingNotifications> notifications = std::make_shared<FakeRecordingNotifications>();
-    FakeReviewMediaPlayers players;
+    std::shared_ptr<FakePlatformPort> platform;
+    std::shared_ptr<FakeRecordingNotifications> notifications;
+    FakeReviewMediaPlayers &players;
 };
