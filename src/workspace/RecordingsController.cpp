@@ -1,10 +1,12 @@
 #include "workspace/RecordingsController.h"
 
 #include "services/RecordingFolderParser.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingStatusResolution.h"
+#include "workspace/SerialBackgroundWork.h"
 
 #include <QDir>
 #include <QSet>
@@ -88,10 +90,10 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
                                            SampleArchiveProvider sampleArchiveProvider,
                                            StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
-    , m_indexWrites(BackgroundPriority::userInitiated)
+    , m_indexWrites(std::make_unique<SerialBackgroundWork>(BackgroundPriority::userInitiated))
     , m_parser(std::make_shared<const RecordingFolderParser>(std::move(parser)))
     , m_store(std::make_shared<const TranscriptStore>(std::move(store)))
-    , m_sampleArchiveProvider(std::move(sampleArchiveProvider))
+    , m_sampleArchiveProvider(std::make_shared<const SampleArchiveProvider>(std::move(sampleArchiveProvider)))
     , m_statusAlerts(statusAlerts)
 {
     connect(this, &RecordingsController::recordingChoicesChanged, this,
@@ -111,6 +113,8 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
     connect(this, &RecordingsController::recordingStatusesChanged, this,
             &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
 }
+
+RecordingsController::~RecordingsController() = default;
 
 void RecordingsController::beginLoadingRecordings()
 {
@@ -200,7 +204,7 @@ std::optional<QString> RecordingsController::includedSampleFolder() const
 {
     if (m_includedSampleFolder)
         return m_includedSampleFolder;
-    const Result<QString> folder = m_sampleArchiveProvider.recordingFolderURL();
+    const Result<QString> folder = m_sampleArchiveProvider->recordingFolderURL();
     if (!folder)
         return std::nullopt;
     m_includedSampleFolder = standardizedFolder(*folder);
@@ -231,7 +235,7 @@ QFuture<Result<RememberedRecordingList>> RecordingsController::readRememberedLis
     ShownRecordingStatuses shownStatuses{m_recordingStatuses.get(), m_recordingStatusDetails.get(),
                                          m_recordingIndexEntries.get()};
     return runInBackground(priority,
-                           [parser = *m_parser, store = *m_store, sampleProvider = m_sampleArchiveProvider,
+                           [parser = *m_parser, store = *m_store, sampleProvider = *m_sampleArchiveProvider,
                             sources = std::move(sources), alreadyParsed = std::move(alreadyParsed),
                             sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount,
                             shown = std::move(shown), shownStatuses = std::move(shownStatuses)] {

@@ -3,14 +3,12 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 #include "models/RecordingSource.h"
-#include "services/SampleArchiveProvider.h"
 #include "workspace/InboxRecording.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingInboxFilter.h"
 #include "workspace/RememberedRecordingList.h"
-#include "workspace/SerialBackgroundWork.h"
 
 #include <QFuture>
 #include <QHash>
@@ -26,6 +24,8 @@
 #include <optional>
 
 class RecordingFolderParser;
+class SampleArchiveProvider;
+class SerialBackgroundWork;
 class StatusAlertsController;
 class TranscriptStore;
 
@@ -43,6 +43,7 @@ public:
     RecordingsController(RecordingFolderParser parser, TranscriptStore store,
                          SampleArchiveProvider sampleArchiveProvider, StatusAlertsController &statusAlerts,
                          QObject *parent = nullptr);
+    ~RecordingsController() override;
 
     // ---- Observed state ----
 
@@ -237,13 +238,13 @@ private:
     int m_statusWritesRunning = 0;
     // Every write of the recording index, so that a status saved later never lands before one saved or stored
     // earlier.
-    SerialBackgroundWork m_indexWrites;
+    std::unique_ptr<SerialBackgroundWork> m_indexWrites;
 
+    // The parts below and the writes above are held behind pointers so that a change to one of them recompiles the
+    // files that use it, not every includer of this header. Each background task takes its own copy.
     std::shared_ptr<const RecordingFolderParser> m_parser;
-    // Held behind a pointer so that a change to the store recompiles only the files that use it; each
-    // background task takes its own copy.
     std::shared_ptr<const TranscriptStore> m_store;
-    SampleArchiveProvider m_sampleArchiveProvider;
+    std::shared_ptr<const SampleArchiveProvider> m_sampleArchiveProvider;
     StatusAlertsController &m_statusAlerts;
     mutable std::optional<QString> m_includedSampleFolder;
 };

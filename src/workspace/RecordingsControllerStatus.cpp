@@ -5,6 +5,7 @@
 #include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingStatusResolution.h"
+#include "workspace/SerialBackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -75,7 +76,7 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
     showUnstoredStatus(id, status, detail);
     // The status shown is what counts; a failed write leaves it shown and is tried again at the next change.
     QFuture<Result<std::optional<RecordingIndexEntry>>> writing =
-        m_indexWrites.run([store = *m_store, recording, status, detail] {
+        m_indexWrites->run([store = *m_store, recording, status, detail] {
             (void)store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail);
             return store.recordingIndex().recordingIndexEntry(recording);
         });
@@ -190,7 +191,7 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(StatusReso
     ++m_statusWritesRunning;
     // The worker also puts what it stored into copies of the tables shown when it began, which the window takes
     // whole while it still shows those.
-    QFuture<Result<StoredStatuses>> storing = m_indexWrites.run(
+    QFuture<Result<StoredStatuses>> storing = m_indexWrites->run(
         [store = *m_store, resolve = std::move(resolve), before, beingTranscribed = m_recordingsBeingTranscribed] {
             QList<ResolvedRecordingStatus> resolved = resolve(store);
             storeResolvedRecordingStatuses(store, resolved, beingTranscribed);

@@ -7,6 +7,7 @@
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "platform/FileContents.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"

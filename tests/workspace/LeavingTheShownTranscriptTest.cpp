@@ -3,6 +3,7 @@
 #include "FakePlatformPort.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"

@@ -3,6 +3,7 @@
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"

@@ -8,6 +8,7 @@
 #include "RecordingListTest.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"

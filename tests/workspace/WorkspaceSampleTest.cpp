@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"

@@ -4,6 +4,7 @@
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"

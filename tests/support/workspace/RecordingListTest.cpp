@@ -4,6 +4,7 @@
 #include "RecordingImporting.h"
 #include "TranscriptBuilders.h"
 #include "services/RecordingFolderParser.h"
+#include "services/SampleArchiveProvider.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingImportController.h"
