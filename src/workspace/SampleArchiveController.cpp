@@ -1,5 +1,6 @@
 #include "workspace/SampleArchiveController.h"
 
+#include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
@@ -68,7 +69,7 @@ void SampleArchiveController::openSampleArchive()
     // Installing copies the sample's audio and writes its transcript: a worker does it, and the sample opens once
     // it is in place.
     m_controllers.opening.prepareAndSelect(
-        [provider = m_collaborators.provider, store = *m_collaborators.store, now = m_collaborators.now()] {
+        [provider = *m_collaborators.provider, store = *m_collaborators.store, now = m_collaborators.now()] {
             return installSample(provider, store, now);
         },
         [this](const MeetingRecording &sample) {
@@ -94,7 +95,7 @@ void SampleArchiveController::resetSampleArchive()
     QFuture<void> written = m_controllers.session.typedTextWritten();
     QFuture<Result<MeetingRecording>> resetting = runInBackgroundAfter(
         written, BackgroundPriority::userInitiated,
-        [provider = m_collaborators.provider, store = *m_collaborators.store,
+        [provider = *m_collaborators.provider, store = *m_collaborators.store,
          now = m_collaborators.now()]() -> Result<MeetingRecording> {
             if (const VoidResult removed = provider.removeRecording(); !removed)
                 return std::unexpected(removed.error());
@@ -137,7 +138,7 @@ void SampleArchiveController::removeSampleArchive()
     const QPointer self(this);
     m_controllers.session.setSampleBeingReplaced(true);
     m_controllers.session.writeInOrder(SerialFileWriter::Write(
-        [provider = m_collaborators.provider, store = *m_collaborators.store] {
+        [provider = *m_collaborators.provider, store = *m_collaborators.store] {
             VoidResult removed = store.removeSample();
             if (removed)
                 removed = provider.removeRecording();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "services/SampleArchiveProvider.h"
-
 #include <QDateTime>
 #include <QObject>
 
@@ -12,6 +10,7 @@ class ArchiveSearchController;
 class RecordingListApplying;
 class RecordingSelecting;
 class RecordingsController;
+class SampleArchiveProvider;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
 class StatusAlertsController;
@@ -27,7 +26,7 @@ class SampleArchiveController : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<const TranscriptFileStore> store;
-        SampleArchiveProvider provider;
+        std::shared_ptr<const SampleArchiveProvider> provider;
         std::function<QDateTime()> now;
     };
 

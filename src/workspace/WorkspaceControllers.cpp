@@ -173,7 +173,7 @@ WorkspaceControllers::WorkspaceControllers(WorkspaceCollaborators collaborators,
     m_sampleArchive = std::make_unique<SampleArchiveController>(
         SampleArchiveController::Collaborators{
             .store = transcripts,
-            .provider = *m_sampleArchiveProvider,
+            .provider = std::make_shared<const SampleArchiveProvider>(*m_sampleArchiveProvider),
             .now = m_now,
         },
         SampleArchiveController::Controllers{
