@@ -8,6 +8,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SerialBackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/UnsavedWrites.h"
@@ -50,7 +51,7 @@ AutoTranscriptionQueueController::AutoTranscriptionQueueController(
     , m_recordings(recordings)
     , m_watching(watching)
     , m_statusAlerts(statusAlerts)
-    , m_queueSaves(BackgroundPriority::userInitiated)
+    , m_queueSaves(std::make_unique<SerialBackgroundWork>(BackgroundPriority::userInitiated))
 {
     connect(&m_watching, &RecordingWatchController::recordingDiscovered, this,
             &AutoTranscriptionQueueController::enqueue);
@@ -68,7 +69,7 @@ AutoTranscriptionQueueController::~AutoTranscriptionQueueController()
 void AutoTranscriptionQueueController::load()
 {
     QFuture<Result<AutoTranscriptionQueueSnapshot>> reading =
-        m_queueSaves.run([store = m_collaborators.queueStore] { return store.load(); });
+        m_queueSaves->run([store = m_collaborators.queueStore] { return store.load(); });
     thenInContext(std::move(reading), this, [this](Result<AutoTranscriptionQueueSnapshot> queue) {
         m_isLoaded = true;
         if (queue) {
@@ -265,7 +266,7 @@ void AutoTranscriptionQueueController::persist()
     if (!m_isLoaded)
         return;
     ++m_queueSavesRunning;
-    QFuture<VoidResult> saving = m_queueSaves.run(
+    QFuture<VoidResult> saving = m_queueSaves->run(
         [store = m_collaborators.queueStore, queue = m_snapshot.get()] { return store.save(queue); });
     // The queue in memory keeps the change either way; the next change saves the whole queue again.
     thenInContext(std::move(saving), this, [this](const VoidResult &saved) {

@@ -8,7 +8,6 @@
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingSourceStore.h"
 #include "workspace/Observed.h"
-#include "workspace/SerialBackgroundWork.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,6 +24,7 @@
 
 class RecordingWatchController;
 class RecordingsController;
+class SerialBackgroundWork;
 class SourceArtifactParser;
 class StatusAlertsController;
 class TranscriptFileStore;
@@ -136,7 +136,9 @@ private:
         this, &AutoTranscriptionQueueController::snapshotChanged};
     std::optional<std::stop_source> m_autoTranscriptionQueueTask;
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
-    SerialBackgroundWork m_queueSaves;
+    // Behind a pointer: only this controller's source runs the saves, and the many includers of this header need
+    // not include the serial worker.
+    std::unique_ptr<SerialBackgroundWork> m_queueSaves;
     int m_queueSavesRunning = 0;
     bool m_isLoaded = false;
     bool m_startAskedBeforeLoading = false;
