@@ -4,6 +4,7 @@
 #include "models/SpeakerPaletteAssignments.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "services/WhisperProvisioner.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/InboxRecording.h"
@@ -88,6 +89,11 @@ TranscriptionController::~TranscriptionController()
         if (*task)
             (*task)->request_stop();
     }
+}
+
+const WhisperResourceResolver &TranscriptionController::resolver() const
+{
+    return m_collaborators.provisioner->resolver();
 }
 
 bool TranscriptionController::isOpen(const MeetingRecording &recording) const

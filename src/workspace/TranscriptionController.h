@@ -6,7 +6,6 @@
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
 #include "services/TranscriptionService.h"
-#include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
 #include "workspace/Observed.h"
 #include "workspace/TranscriptionBatchCounts.h"
@@ -35,6 +34,8 @@ class StatusAlertsController;
 class TranscriptFileStore;
 class TranscriptSessionController;
 class UnsavedWrites;
+class WhisperProvisioner;
+class WhisperResourceResolver;
 
 // Transcription the user starts: one recording, or every listed recording without a transcript in a batch; its
 // progress line and elapsed time; the language and model it runs with, the installed models, the model download
@@ -119,7 +120,7 @@ public:
     void refreshWhisperTool();
 
     // Where the installed models and the tool are, for a run that resolves its own model.
-    const WhisperResourceResolver &resolver() const { return m_collaborators.provisioner->resolver(); }
+    const WhisperResourceResolver &resolver() const;
     std::shared_ptr<const TranscriptionService> serviceFor(const WhisperCommandConfiguration &configuration,
                                                            TranscriptionLanguage language, WhisperModel model) const
     {

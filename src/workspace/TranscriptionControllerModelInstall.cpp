@@ -1,6 +1,7 @@
 #include "workspace/TranscriptionController.h"
 
 #include "models/TranscriptionError.h"
+#include "services/WhisperProvisioner.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/UnsavedWrites.h"

@@ -10,6 +10,7 @@
 #include "WorkspaceFixture.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "services/WhisperProvisioner.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/BackgroundWork.h"
