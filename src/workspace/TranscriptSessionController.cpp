@@ -2,6 +2,7 @@
 
 #include "models/NaturalSort.h"
 #include "services/TranscriptFileStore.h"
+#include "workspace/ShownTranscriptBlocks.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/UnsavedWrites.h"

@@ -6,10 +6,6 @@
 #include "models/TranscriptBlock.h"
 #include "models/TranscriptDocument.h"
 #include "workspace/SerialFileWriter.h"
-#include "workspace/ShownTranscriptBlocks.h"
-#include "workspace/SpeakerRepairUndoCommand.h"
-#include "workspace/SplitTurnAvailability.h"
-#include "workspace/TranscriptTypingUndoCommand.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -32,6 +28,11 @@ class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptFileStore;
 class UnsavedWrites;
+struct ShownTranscriptBlocks;
+struct SpeakerEdit;
+struct SplitTurnAvailability;
+struct TextRange;
+struct TypedTurnText;
 
 // Everything done in place to the transcript the window shows: typing, splitting a turn, renaming, reassigning
 // and merging speakers, each saved where the transcript belongs, and the values the editor derives from it.

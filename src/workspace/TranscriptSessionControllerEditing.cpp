@@ -6,7 +6,9 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
+#include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptTypingUndoCommand.h"
 
 #include <QPointer>
 #include <QUndoStack>

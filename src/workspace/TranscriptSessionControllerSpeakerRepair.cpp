@@ -3,6 +3,7 @@
 
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/SpeakerRepairUndoCommand.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/UnsavedWrites.h"
 

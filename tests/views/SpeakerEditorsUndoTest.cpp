@@ -5,6 +5,7 @@
 #include "views/transcript/SpeakerRepairBar.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/SplitTurnAvailability.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QPushButton>

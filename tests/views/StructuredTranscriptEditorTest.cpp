@@ -15,6 +15,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 

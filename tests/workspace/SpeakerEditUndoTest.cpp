@@ -4,6 +4,7 @@
 #include "ShownTranscriptTestAccess.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 

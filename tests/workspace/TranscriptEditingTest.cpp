@@ -4,6 +4,7 @@
 #include "ShownTranscriptTestAccess.h"
 #include "platform/FileContents.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
