@@ -6,6 +6,7 @@
 #include "platform/ProducedFileContents.h"
 #include "platform/TemporaryFolder.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptRendering.h"
 
 #include <QDir>
 #include <QUuid>

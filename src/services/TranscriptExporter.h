@@ -4,9 +4,10 @@
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptExportFormat.h"
 #include "services/TranscriptPersonLinks.h"
-#include "services/TranscriptRendering.h"
 
 #include <QString>
+
+struct HTMLReviewContent;
 
 // A document written out as a file for reading outside Quorvane, people's names in place of linked speakers.
 class TranscriptExporter {

@@ -5,6 +5,7 @@
 #include "platform/FileContents.h"
 #include "platform/TemporaryFolder.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptRendering.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>
