@@ -6,6 +6,7 @@
 #include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/RememberedRecordingList.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
 #include "workspace/StatusAlertsController.h"

@@ -4,6 +4,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/RememberedRecordingList.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/UnsavedWrites.h"
 

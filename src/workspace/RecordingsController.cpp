@@ -6,6 +6,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingStatusResolution.h"
+#include "workspace/RememberedRecordingList.h"
 #include "workspace/SerialBackgroundWork.h"
 
 #include <QDir>

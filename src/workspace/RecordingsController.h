@@ -3,12 +3,9 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 #include "models/RecordingSource.h"
-#include "workspace/InboxRecording.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
-#include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingInboxFilter.h"
-#include "workspace/RememberedRecordingList.h"
 
 #include <QFuture>
 #include <QHash>
@@ -28,6 +25,13 @@ class SampleArchiveProvider;
 class SerialBackgroundWork;
 class StatusAlertsController;
 class TranscriptStore;
+
+struct InboxRecording;
+struct MadeStatusTables;
+struct PreparedRecordingStatuses;
+struct RememberedRecordingList;
+struct ResolvedRecordingStatus;
+struct ShownRecordingStatuses;
 
 enum class BackgroundPriority;
 

@@ -1,5 +1,7 @@
 #include "workspace/RecordingsController.h"
 
+#include "workspace/InboxRecording.h"
+
 #include <algorithm>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/RememberedRecordingList.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 

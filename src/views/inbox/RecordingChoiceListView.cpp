@@ -11,6 +11,7 @@
 #include "views/widgets/WheelStep.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/InboxRecording.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"
