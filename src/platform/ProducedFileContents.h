@@ -3,7 +3,7 @@
 #include "platform/ContentProducer.h"
 #include "platform/FileContents.h"
 
-// Apart from the whole-file writes: the few writers of content larger than memory should hold include this, and
+// Apart from the whole-file writes: only the few writers of content too large to hold in memory include this, so
 // the many that write a file they hold do not depend on how content is produced.
 
 // The same write as `writeFileAtomically` of the whole content, with the content made while it is written: the
