@@ -18,6 +18,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
          << ", health result " << flags.healthResult;
 }
 
-ViewFlags flagsOf(WorkspaceControllers &controllers)
+ViewFlags flagsOf(WorkspaceControllersOnDemand &controllers)
 {
     return {controllers.navigation().isViewingArchiveSearch(), controllers.navigation().isViewingArchiveHealth(),
             controllers.navigation().isViewingArchiveSearchResult(),
