@@ -20,18 +20,26 @@ ArchiveSearchController::Workspace archiveSearchWorkspace(WorkspaceNavigationCon
 
 void wireArchiveControllers(const ArchiveControllerWiring &controllers)
 {
-    WorkspaceNavigationController &navigation = controllers.navigation;
-    controllers.session.setLinkedPeople([&people = controllers.people] { return people.linkedPeople(); });
-    controllers.archiveHealth.setShowsOpenedTranscript([&navigation] { return navigation.isViewingArchiveSearchResult(); });
-    controllers.archiveHealth.setWrittenBeforeInspecting(
-        [&session = controllers.session] { return session.typedTextWritten(); });
-    controllers.review.setShownRecording([&navigation] { return navigation.recordingForSidebar(); });
-    navigation.setArchiveSearchStatusText(
-        [&search = controllers.archiveSearch] { return search.archiveSearchStatusText(); });
+    if (controllers.session && controllers.people)
+        controllers.session->setLinkedPeople([&people = *controllers.people] { return people.linkedPeople(); });
+    if (controllers.archiveHealth && controllers.navigation)
+        controllers.archiveHealth->setShowsOpenedTranscript(
+            [&navigation = *controllers.navigation] { return navigation.isViewingArchiveSearchResult(); });
+    if (controllers.archiveHealth && controllers.session)
+        controllers.archiveHealth->setWrittenBeforeInspecting(
+            [&session = *controllers.session] { return session.typedTextWritten(); });
+    if (controllers.review && controllers.navigation)
+        controllers.review->setShownRecording(
+            [&navigation = *controllers.navigation] { return navigation.recordingForSidebar(); });
+    if (controllers.navigation && controllers.archiveSearch)
+        controllers.navigation->setArchiveSearchStatusText(
+            [&search = *controllers.archiveSearch] { return search.archiveSearchStatusText(); });
 
-    QObject::connect(&controllers.session, &TranscriptSessionController::transcriptWritten, &controllers.archiveSearch,
-                     &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
+    if (controllers.session && controllers.archiveSearch)
+        QObject::connect(controllers.session, &TranscriptSessionController::transcriptWritten,
+                         controllers.archiveSearch, &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
     // A first save, or one that moved an older file to its current name, changes the recording's saved file.
-    QObject::connect(&controllers.session, &TranscriptSessionController::transcriptWritten, &controllers.recordings,
-                     &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
+    if (controllers.session && controllers.recordings)
+        QObject::connect(controllers.session, &TranscriptSessionController::transcriptWritten, controllers.recordings,
+                         &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
 }

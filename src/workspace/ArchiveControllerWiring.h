@@ -16,14 +16,15 @@ ArchiveSearchController::Workspace archiveSearchWorkspace(WorkspaceNavigationCon
                                                           ReviewSourceSelecting &review);
 
 // The controllers of the shown transcript and of the archive answer the questions each asks one built after it,
-// and hear what a save of the shown transcript changed. Every controller named outlives the wiring.
+// and hear what a save of the shown transcript changed: each link between two controllers that were built (a
+// test of one view builds few). Every controller named outlives the wiring.
 struct ArchiveControllerWiring {
-    TranscriptSessionController &session;
-    PeopleController &people;
-    ArchiveHealthController &archiveHealth;
-    ReviewController &review;
-    WorkspaceNavigationController &navigation;
-    ArchiveSearchController &archiveSearch;
-    RecordingsController &recordings;
+    TranscriptSessionController *session;
+    PeopleController *people;
+    ArchiveHealthController *archiveHealth;
+    ReviewController *review;
+    WorkspaceNavigationController *navigation;
+    ArchiveSearchController *archiveSearch;
+    RecordingsController *recordings;
 };
 void wireArchiveControllers(const ArchiveControllerWiring &controllers);

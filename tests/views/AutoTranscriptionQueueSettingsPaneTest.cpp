@@ -25,6 +25,11 @@ namespace {
 
 class AutoTranscriptionQueueSettingsPaneTest : public AutoTranscriptionTest {
 protected:
+    AutoTranscriptionQueueSettingsPaneTest()
+        : AutoTranscriptionTest([](WorkspaceControllersOnDemand &workspace) { workspace.autoTranscriptionQueue(); })
+    {
+    }
+
     void makePane()
     {
         pane = std::make_unique<AutoTranscriptionQueueSettingsPane>(workspace->autoTranscriptionQueue());

@@ -38,8 +38,27 @@
 
 namespace {
 
+RecordingChoiceListView::Controllers listControllers(WorkspaceControllersOnDemand &workspace)
+{
+    return RecordingChoiceListView::Controllers{
+        .archiveSearch = workspace.archiveSearch(),
+        .autoTranscriptionQueue = workspace.autoTranscriptionQueue(),
+        .recordingOpening = workspace.recordingOpening(),
+        .recordings = workspace.recordings(),
+        .sampleArchive = workspace.sampleArchive(),
+        .shownTranscript = workspace.shownTranscript(),
+        .transcription = workspace.transcription(),
+    };
+}
+
 class RecordingChoiceListViewTest : public TranscriptionWorkspaceTest {
 protected:
+    RecordingChoiceListViewTest()
+        : TranscriptionWorkspaceTest(
+              ViewControllers([](WorkspaceControllersOnDemand &workspace) { listControllers(workspace); }))
+    {
+    }
+
     // The view's refresh runs from the event loop after the changes that asked for it.
     static void refreshed() { QCoreApplication::processEvents(); }
 
@@ -102,18 +121,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.bottomLeft() + QPoint(30, -8));
     }
 
-    RecordingChoiceListView::Controllers controllers() const
-    {
-        return RecordingChoiceListView::Controllers{
-            .archiveSearch = workspace->archiveSearch(),
-            .autoTranscriptionQueue = workspace->autoTranscriptionQueue(),
-            .recordingOpening = workspace->recordingOpening(),
-            .recordings = workspace->recordings(),
-            .sampleArchive = workspace->sampleArchive(),
-            .shownTranscript = workspace->shownTranscript(),
-            .transcription = workspace->transcription(),
-        };
-    }
+    RecordingChoiceListView::Controllers controllers() const { return listControllers(*workspace); }
 
     void showView()
     {

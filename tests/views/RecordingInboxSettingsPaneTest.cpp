@@ -34,6 +34,17 @@ const QString checkNowTitle = QStringLiteral("Check Watched Folders Now");
 
 class RecordingInboxSettingsPaneTest : public WatchedInboxTest {
 protected:
+    RecordingInboxSettingsPaneTest()
+        : WatchedInboxTest([](WorkspaceControllersOnDemand &workspace) {
+            workspace.recordings();
+            workspace.transcription();
+            workspace.watching();
+            workspace.autoTranscriptionQueue();
+            workspace.recordingImport();
+        })
+    {
+    }
+
     QDateTime longAgo() const { return fixture.now.addSecs(-600); }
 
     // The pane over the view model as it is now; a test that rebuilds the view model makes it afterwards.

@@ -29,8 +29,29 @@ namespace {
 
 const QByteArray timedCaptions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>Hello everyone\n");
 
+RecordingReadyView::Controllers readyControllers(WorkspaceControllersOnDemand &workspace)
+{
+    return RecordingReadyView::Controllers{
+        .archiveSearch = workspace.archiveSearch(),
+        .existingTranscriptIntake = workspace.existingTranscriptIntake(),
+        .recordings = workspace.recordings(),
+        .shownTranscript = workspace.shownTranscript(),
+        .statusAlerts = workspace.statusAlerts(),
+        .transcription = workspace.transcription(),
+    };
+}
+
+// The view's controllers with the import that brings the test's meetings in and opens them.
 class RecordingReadyViewTest : public TranscriptionWorkspaceTest {
 protected:
+    RecordingReadyViewTest()
+        : TranscriptionWorkspaceTest(ViewControllers([](WorkspaceControllersOnDemand &workspace) {
+            readyControllers(workspace);
+            workspace.recordingImport();
+        }))
+    {
+    }
+
     static void refreshed() { QCoreApplication::processEvents(); }
 
     // A meeting with a timed caption file and an untimed transcript beside its audio, opened.
@@ -44,17 +65,7 @@ protected:
         return weekly;
     }
 
-    RecordingReadyView::Controllers controllers() const
-    {
-        return RecordingReadyView::Controllers{
-            .archiveSearch = workspace->archiveSearch(),
-            .existingTranscriptIntake = workspace->existingTranscriptIntake(),
-            .recordings = workspace->recordings(),
-            .shownTranscript = workspace->shownTranscript(),
-            .statusAlerts = workspace->statusAlerts(),
-            .transcription = workspace->transcription(),
-        };
-    }
+    RecordingReadyView::Controllers controllers() const { return readyControllers(*workspace); }
 
     void showView()
     {

@@ -1,10 +1,12 @@
 #include "QStringPrinting.h"
-#include "WorkspaceTest.h"
+#include "WorkspaceFixture.h"
 #include "views/settings/AutoTranscriptionQueueSettingsPane.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
 #include "views/settings/SettingsWindow.h"
 #include "views/widgets/FocusRing.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllersOnDemand.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -14,22 +16,27 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-class SettingsWindowTest : public WorkspaceTest {
+SettingsWindow::Controllers settingsControllers(WorkspaceControllersOnDemand &workspace)
+{
+    return {
+        .transcription = workspace.transcription(),
+        .recordings = workspace.recordings(),
+        .watching = workspace.watching(),
+        .autoTranscriptionQueue = workspace.autoTranscriptionQueue(),
+        .recordingImport = workspace.recordingImport(),
+    };
+}
+
+class SettingsWindowTest : public ::testing::Test {
 protected:
-    SettingsWindow::Controllers controllers() const
-    {
-        return {
-            .transcription = viewModel->transcription(),
-            .recordings = viewModel->recordings(),
-            .watching = viewModel->watching(),
-            .autoTranscriptionQueue = viewModel->autoTranscriptionQueue(),
-            .recordingImport = viewModel->recordingImport(),
-        };
-    }
+    SettingsWindow::Controllers controllers() const { return settingsControllers(*workspace); }
 
     // Opened over a main window of the usual size, and active.
     testing::AssertionResult presentOverMainWindow(SettingsWindow &window)
@@ -42,6 +49,9 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    WorkspaceFixture fixture;
+    std::unique_ptr<WorkspaceControllersOnDemand> workspace = fixture.makeControllersFor(
+        [](WorkspaceControllersOnDemand &workspace) { settingsControllers(workspace); }, fixture.collaborators());
     QWidget usualMainWindow;
 };
 

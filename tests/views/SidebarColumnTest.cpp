@@ -31,7 +31,7 @@
 
 namespace {
 
-SidebarColumn::Controllers controllers(WorkspaceControllers &workspace)
+SidebarColumn::Controllers controllers(WorkspaceControllersOnDemand &workspace)
 {
     return SidebarColumn::Controllers{
         .navigation = workspace.navigation(),
@@ -59,6 +59,11 @@ bool showsVisibleText(const QWidget &widget, const QString &text)
 
 class SidebarColumnTest : public RecordingListTest {
 protected:
+    SidebarColumnTest()
+        : RecordingListTest([](WorkspaceControllersOnDemand &workspace) { controllers(workspace); })
+    {
+    }
+
     void SetUp() override
     {
         standup = parsed(folders.meeting(QStringLiteral("Inbox/Standup"), at(9)));
@@ -257,7 +262,17 @@ TEST_F(SidebarColumnTest, MediaDeletedSinceTheFolderWasReadIsShownMissing)
     EXPECT_FALSE(transcriptionSource().contains(QStringLiteral("missing")));
 }
 
-class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {};
+// The sidebar's controllers with the transcription, which the test runs behind the lists.
+class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {
+protected:
+    SectionPickerDuringTranscriptionTest()
+        : TranscriptionWorkspaceTest(ViewControllers([](WorkspaceControllersOnDemand &workspace) {
+            controllers(workspace);
+            workspace.transcription();
+        }))
+    {
+    }
+};
 
 TEST_F(SectionPickerDuringTranscriptionTest, TheSegmentsLeadAwayWhileATranscriptionRuns)
 {

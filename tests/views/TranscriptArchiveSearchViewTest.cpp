@@ -1,4 +1,4 @@
-// The archive search screen over a real view model and a real archive: the caption, the results, the
+// The archive search screen over the controllers it takes and a real archive: the caption, the results, the
 // keyboard-driven field and clicks on results.
 
 #include "EventLoopWaiting.h"
@@ -28,6 +28,14 @@ namespace {
 
 class TranscriptArchiveSearchViewTest : public SearchableArchiveTest {
 protected:
+    TranscriptArchiveSearchViewTest()
+        : SearchableArchiveTest([](WorkspaceControllersOnDemand &controllers) {
+            controllers.archiveSearch();
+            controllers.peopleCatalog();
+        })
+    {
+    }
+
     // The screen in a window of its own, shown and active, once it has read the view model.
     std::unique_ptr<TranscriptArchiveSearchView> showScreen(bool autoFocus = true)
     {

@@ -35,10 +35,38 @@
 
 namespace {
 
+TranscriptToolbar::Controllers toolbarControllers(WorkspaceControllersOnDemand &workspace)
+{
+    return TranscriptToolbar::Controllers{
+        .navigation = workspace.navigation(),
+        .recordings = workspace.recordings(),
+        .recordingOpening = workspace.recordingOpening(),
+        .sharing = workspace.sharing(),
+        .shownTranscript = workspace.shownTranscript(),
+        .transcription = workspace.transcription(),
+        .autoTranscriptionQueue = workspace.autoTranscriptionQueue(),
+    };
+}
+
+// The toolbar's controllers with the import that brings the test's meetings in, and the archive search whose
+// saved transcripts the test follows.
 class TranscriptToolbarTest : public TranscriptionWorkspaceTest {
 protected:
     explicit TranscriptToolbarTest(bool withModel = true)
-        : TranscriptionWorkspaceTest(withModel)
+        : TranscriptToolbarTest(nullptr, withModel)
+    {
+    }
+    // With the controllers of what else the test drives.
+    TranscriptToolbarTest(ViewControllers alsoDriven, bool withModel)
+        : TranscriptionWorkspaceTest(
+              [alsoDriven](WorkspaceControllersOnDemand &workspace) {
+                  toolbarControllers(workspace);
+                  workspace.recordingImport();
+                  workspace.archiveSearch();
+                  if (alsoDriven)
+                      alsoDriven(workspace);
+              },
+              withModel)
     {
     }
 
@@ -46,15 +74,7 @@ protected:
 
     void showToolbar()
     {
-        toolbar = std::make_unique<TranscriptToolbar>(TranscriptToolbar::Controllers{
-            .navigation = workspace->navigation(),
-            .recordings = workspace->recordings(),
-            .recordingOpening = workspace->recordingOpening(),
-            .sharing = workspace->sharing(),
-            .shownTranscript = workspace->shownTranscript(),
-            .transcription = workspace->transcription(),
-            .autoTranscriptionQueue = workspace->autoTranscriptionQueue(),
-        });
+        toolbar = std::make_unique<TranscriptToolbar>(toolbarControllers(*workspace));
         toolbar->resize(1000, 60);
         toolbar->show();
         toolbar->activateWindow();
@@ -350,7 +370,20 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
 }
 
-TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
+namespace {
+
+// Opened by the sample command, as the user opens it.
+class IncludedSampleToolbarTest : public TranscriptToolbarTest {
+protected:
+    IncludedSampleToolbarTest()
+        : TranscriptToolbarTest([](WorkspaceControllersOnDemand &workspace) { workspace.sampleArchive(); }, true)
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(IncludedSampleToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
     openSampleArchiveAndWait(*workspace);

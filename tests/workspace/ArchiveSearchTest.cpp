@@ -16,6 +16,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>

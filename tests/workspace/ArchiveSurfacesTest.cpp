@@ -20,6 +20,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
          << ", health result " << flags.healthResult;
 }
 
-ViewFlags flagsOf(WorkspaceControllers &controllers)
+ViewFlags flagsOf(WorkspaceControllersOnDemand &controllers)
 {
     return {controllers.navigation().isViewingArchiveSearch(), controllers.navigation().isViewingArchiveHealth(),
             controllers.navigation().isViewingArchiveSearchResult(),

@@ -633,12 +633,12 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1000");
 
-    const std::function<void(WorkspaceControllers &)> starts[] = {
-        [&](WorkspaceControllers &subject) {
+    const std::function<void(WorkspaceControllersOnDemand &)> starts[] = {
+        [&](WorkspaceControllersOnDemand &subject) {
             openRecordingAndWait(subject, first);
             subject.transcription().transcribe();
         },
-        [](WorkspaceControllers &subject) {
+        [](WorkspaceControllersOnDemand &subject) {
             subject.transcription().transcribeAllRecordings();
             EXPECT_TRUE(waitUntil([&] { return !subject.transcription().isPreparingBatch(); }));
         },

@@ -12,6 +12,13 @@
 // queue, its file, and the whisper stand-in's log and private temporary folder for the runs.
 class AutoTranscriptionTest : public WatchedInboxTest {
 protected:
+    AutoTranscriptionTest() = default;
+    // Only the controllers the view takes.
+    explicit AutoTranscriptionTest(ViewControllers view)
+        : WatchedInboxTest(std::move(view))
+    {
+    }
+
     // The inbox as a watched folder that queues its new recordings with this model and language.
     RecordingSource transcribingInbox(WhisperModel model = WhisperModel::fastEnglish,
                                       TranscriptionLanguage language = TranscriptionLanguage::english) const;

@@ -55,4 +55,5 @@ bool waitForOpening(Controllers &controllers)
     template void removeSampleArchiveAndWait(Controllers &);                                                           \
     template bool waitForOpening(Controllers &);
 QUORVANE_DEFINE_RECORDING_IMPORTING(WorkspaceControllers)
+QUORVANE_DEFINE_RECORDING_IMPORTING(WorkspaceControllersOnDemand)
 QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)

@@ -2,6 +2,7 @@
 
 struct MeetingRecording;
 class WorkspaceControllers;
+class WorkspaceControllersOnDemand;
 class RecordingWorkspaceViewModel;
 
 // Opening a recording or the included sample as the window does it, waiting until the transcript, read on a
@@ -28,5 +29,6 @@ bool waitForOpening(Controllers &controllers);
     extern template void removeSampleArchiveAndWait(Controllers &);                                                    \
     extern template bool waitForOpening(Controllers &);
 QUORVANE_DECLARE_RECORDING_IMPORTING(WorkspaceControllers)
+QUORVANE_DECLARE_RECORDING_IMPORTING(WorkspaceControllersOnDemand)
 QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)
 #undef QUORVANE_DECLARE_RECORDING_IMPORTING

@@ -11,6 +11,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QCoreApplication>
 
@@ -55,6 +56,13 @@ RecordingListTestOf<Controllers>::RecordingListTestOf()
 }
 
 template <typename Controllers>
+RecordingListTestOf<Controllers>::RecordingListTestOf(ViewControllers view)
+    : m_view(std::move(view))
+    , workspace(makeWorkspace())
+{
+}
+
+template <typename Controllers>
 RecordingListTestOf<Controllers>::~RecordingListTestOf() = default;
 
 template <typename Controllers>
@@ -66,9 +74,11 @@ std::unique_ptr<Controllers> RecordingListTestOf<Controllers>::makeWorkspace()
 template <typename Controllers>
 std::unique_ptr<Controllers> RecordingListTestOf<Controllers>::makeWorkspace(WorkspaceCollaborators collaborators)
 {
-    if constexpr (std::is_same_v<Controllers, WorkspaceControllers>)
+    if constexpr (std::is_same_v<Controllers, WorkspaceControllersOnDemand>) {
+        if (m_view)
+            return fixture.makeControllersFor(m_view, std::move(collaborators));
         return fixture.makeControllers(std::move(collaborators));
-    else
+    } else
         return std::make_unique<Controllers>(std::move(collaborators));
 }
 
@@ -135,5 +145,5 @@ void RecordingListTestOf<Controllers>::saveTranscript(const MeetingRecording &re
                                                                recording));
 }
 
-template class RecordingListTestOf<WorkspaceControllers>;
+template class RecordingListTestOf<WorkspaceControllersOnDemand>;
 template class RecordingListTestOf<RecordingWorkspaceViewModel>;

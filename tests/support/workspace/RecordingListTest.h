@@ -4,7 +4,7 @@
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
 #include "models/MeetingRecording.h"
-#include "workspace/WorkspaceControllers.h"
+#include "workspace/WorkspaceControllersOnDemand.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,12 +43,15 @@ private:
 };
 
 // The ground of the tests of the recording list: controllers over real stores with meeting folders on disk, and
-// the steps those tests take again and again. The controllers are the application's, started and awaited, or the
-// window's view model holding them for the tests of the window around them.
+// the steps those tests take again and again. The controllers are the application's, started and awaited: all of
+// them, or those of one view for the test of that view; or the window's view model holding them for the tests of
+// the window around them.
 template <typename Controllers>
 class RecordingListTestOf : public ::testing::Test {
 protected:
     RecordingListTestOf();
+    // Only the controllers the view takes, whenever they are built.
+    explicit RecordingListTestOf(ViewControllers view);
     ~RecordingListTestOf() override;
 
     // A time on one fixed day, for folder dates that order the list.
@@ -74,11 +77,16 @@ protected:
 
     WorkspaceFixture fixture;
     MeetingFolders folders;
+
+private:
+    ViewControllers m_view;
+
+protected:
     std::unique_ptr<Controllers> workspace;
 };
 
-using RecordingListTest = RecordingListTestOf<WorkspaceControllers>;
+using RecordingListTest = RecordingListTestOf<WorkspaceControllersOnDemand>;
 using WholeWorkspaceListTest = RecordingListTestOf<RecordingWorkspaceViewModel>;
 
-extern template class RecordingListTestOf<WorkspaceControllers>;
+extern template class RecordingListTestOf<WorkspaceControllersOnDemand>;
 extern template class RecordingListTestOf<RecordingWorkspaceViewModel>;

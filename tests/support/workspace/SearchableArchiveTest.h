@@ -11,6 +11,8 @@
 // of the archive search tests.
 class SearchableArchiveTest : public ArchiveControllersTest {
 protected:
+    using ArchiveControllersTest::ArchiveControllersTest;
+
     ArchiveSearchController &search() { return controllers->archiveSearch(); }
 
     // "Meeting N", saved as a plain transcript of its own folder and updated a day later for each number, so

@@ -4,7 +4,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/WorkspaceControllers.h"
+#include "workspace/WorkspaceControllersOnDemand.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
@@ -14,7 +14,8 @@ void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std
          std::move(transcript));
 }
 
-void ShownTranscriptTestAccess::show(WorkspaceControllers &controllers, std::optional<MeetingRecording> recording,
+void ShownTranscriptTestAccess::show(WorkspaceControllersOnDemand &controllers,
+                                     std::optional<MeetingRecording> recording,
                                      std::optional<TranscriptDocument> transcript)
 {
     show(controllers.recordings(), controllers.shownTranscript(), controllers.navigation(), std::move(recording),

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class WorkspaceControllers;
+class WorkspaceControllersOnDemand;
 class RecordingWorkspaceViewModel;
 class RecordingsController;
 class SessionControllers;
@@ -19,7 +19,7 @@ class ShownTranscriptTestAccess {
 public:
     static void show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
-    static void show(WorkspaceControllers &controllers, std::optional<MeetingRecording> recording,
+    static void show(WorkspaceControllersOnDemand &controllers, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
     // With no navigation, no archive screen is left.
     static void show(SessionControllers &controllers, std::optional<MeetingRecording> recording,

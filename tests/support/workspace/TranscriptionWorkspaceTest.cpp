@@ -12,6 +12,12 @@
 #include <QDir>
 
 TranscriptionWorkspaceTest::TranscriptionWorkspaceTest(bool withModel)
+    : TranscriptionWorkspaceTest(nullptr, withModel)
+{
+}
+
+TranscriptionWorkspaceTest::TranscriptionWorkspaceTest(ViewControllers view, bool withModel)
+    : RecordingListTest(std::move(view))
 {
     fixture.whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
     if (withModel)

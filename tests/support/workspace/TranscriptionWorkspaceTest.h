@@ -18,6 +18,8 @@ class TranscriptionWorkspaceTest : public RecordingListTest {
 protected:
     // Without the model, nothing is installed but the tool.
     explicit TranscriptionWorkspaceTest(bool withModel = true);
+    // Only the controllers the view takes.
+    explicit TranscriptionWorkspaceTest(ViewControllers view, bool withModel = true);
 
     // Writes a file of the model where downloads go.
     QString installModel(WhisperModel model) const;

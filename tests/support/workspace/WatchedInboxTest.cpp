@@ -15,6 +15,12 @@
 #include <chrono>
 
 WatchedInboxTest::WatchedInboxTest()
+    : WatchedInboxTest(nullptr)
+{
+}
+
+WatchedInboxTest::WatchedInboxTest(ViewControllers view)
+    : RecordingListTest(std::move(view))
 {
     rebuild(collaborators());
 }

@@ -12,6 +12,8 @@
 class WatchedInboxTest : public RecordingListTest {
 protected:
     WatchedInboxTest();
+    // Only the controllers the view takes.
+    explicit WatchedInboxTest(ViewControllers view);
 
     // The fixture's collaborators with the loop's interval at an hour.
     WorkspaceCollaborators collaborators();

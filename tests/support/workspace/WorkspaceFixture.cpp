@@ -1,5 +1,6 @@
 #include "WorkspaceFixture.h"
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FakePlatformPort.h"
 #include "FakeRecordingNotifications.h"
@@ -87,4 +88,15 @@ std::unique_ptr<WorkspaceControllers> WorkspaceFixture::makeControllers()
 std::unique_ptr<WorkspaceControllers> WorkspaceFixture::makeControllers(WorkspaceCollaborators collaborators)
 {
     return started<WorkspaceControllers>(std::move(collaborators));
+}
+
+std::unique_ptr<WorkspaceControllersOnDemand> WorkspaceFixture::makeControllersFor(const ViewControllers &view,
+                                                                                   WorkspaceCollaborators collaborators)
+{
+    auto controllers = std::make_unique<WorkspaceControllersOnDemand>(std::move(collaborators));
+    view(*controllers);
+    controllers->start();
+    // The queue and the people, where the view took them, are read on workers.
+    waitForBackgroundWork();
+    return controllers;
 }

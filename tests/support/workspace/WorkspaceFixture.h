@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class FakePlatformPort;
@@ -14,7 +15,11 @@ class FakeReviewMediaPlayers;
 class RecordingWorkspaceViewModel;
 class WhisperProvisioner;
 class WorkspaceControllers;
+class WorkspaceControllersOnDemand;
 struct WorkspaceCollaborators;
+
+// Asks the controllers for those one view takes, as the view's test hands them to it.
+using ViewControllers = std::function<void(WorkspaceControllersOnDemand &)>;
 
 // A view model over real stores in a private home folder (archive, settings, models and resources all below
 // it), with fakes only for what a test cannot run: the desktop's choosers and file manager, the notification
@@ -38,6 +43,10 @@ public:
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel(WorkspaceCollaborators collaborators);
     std::unique_ptr<WorkspaceControllers> makeControllers();
     std::unique_ptr<WorkspaceControllers> makeControllers(WorkspaceCollaborators collaborators);
+    // Only the controllers the view takes and those they stand on, built as the application builds them, then
+    // started; what their start reads is in before it returns.
+    std::unique_ptr<WorkspaceControllersOnDemand> makeControllersFor(const ViewControllers &view,
+                                                                     WorkspaceCollaborators collaborators);
 
     WhisperSetup whisper;
     // Our per-user data folder below the private home.
