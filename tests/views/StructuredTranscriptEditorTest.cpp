@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -1097,6 +1098,66 @@ TEST(TranscriptEditorRows, AChangeThatKeepsTheTurnsMakesAgainOnlyTheRowsThatShow
     EXPECT_FALSE(TranscriptEditorRows::changedRows(rows, before, another));
 }
 
+// A rename that keeps the turns, with keys typed into some of them in the same pass, tells which rows show otherwise
+// without reading the rows shown: the rows before, with those rows' speakers and the texts of the new reading, are
+// exactly the rows worked out afresh. A turn whose heading changed, or a selection made as well, is no such change.
+TEST(TranscriptEditorRows, ARenameTellsTheRowsThatShowItWithoutTheRowsShown)
+{
+    const TranscriptRowHeightGuess guess = TranscriptRowHeightGuess(QApplication::font()).atColumnWidth(600);
+    const TranscriptDocument transcript = TranscriptDocument::fresh(MeetingRecording{}, turnsBody(30), QDateTime());
+    const ParsedTranscriptBody parsed(transcript.body);
+    const TranscriptEditorRowsSource before{
+        .shown = {transcript, parsed.blocks(), {}}, .bookmarks = {}, .selectedBlockIDs = {3}, .heightGuess = guess};
+    const QList<TranscriptBlockRowContent> rows = TranscriptEditorRows::workedOut(before).rows.rows;
+    TranscriptEditorRowsSource renamed = before;
+    TranscriptSessionController::renameSpeaker(*renamed.shown.transcript, QStringLiteral("Speaker 2"),
+                                               QStringLiteral("Ada"));
+    ParsedTranscriptBody renamedBody(renamed.shown.transcript->body);
+    renamed.shown.bodyBlocks = renamedBody.blocks();
+    TranscriptEditorRowsSource typed = renamed;
+    renamedBody.setBlockText(4, QStringLiteral("Typed into Ada's turn"));
+    renamedBody.setBlockText(5, QStringLiteral("Typed into another"));
+    typed.shown.bodyBlocks = renamedBody.blocks();
+
+    // Speaker 2 speaks in turns 1, 4, 7, ...
+    const QList<qsizetype> speakerTwoTurns{1, 4, 7, 10, 13, 16, 19, 22, 25, 28};
+    const struct {
+        const char *change;
+        const TranscriptEditorRowsSource &now;
+        QList<qsizetype> changedRows;
+    } changes[] = {
+        {"a speaker renamed in every heading", renamed, speakerTwoTurns},
+        {"a rename with keys typed into one of its turns and into another", typed,
+         {1, 4, 5, 7, 10, 13, 16, 19, 22, 25, 28}},
+    };
+    for (const auto &[change, now, changedRows] : changes) {
+        SCOPED_TRACE(change);
+        EXPECT_TRUE(TranscriptEditorRows::speakersAloneDiffer(before, now));
+        const std::optional<TranscriptSpeakerRows> changed = TranscriptEditorRows::speakerRows(before, now);
+        ASSERT_TRUE(changed);
+        ASSERT_TRUE(changed->textsMoved);
+        QList<TranscriptBlockRowContent> shown = rows;
+        for (qsizetype index = 0; index < shown.size(); ++index)
+            shown[index].block.text = now.shown.bodyBlocks.at(index).text;
+        QList<qsizetype> changedAt;
+        for (const PlacedRowSpeaker &row : changed->rows) {
+            changedAt.append(row.index);
+            shown[row.index].block.speaker = row.speaker;
+            shown[row.index].speakerPaletteSlot = row.paletteSlot;
+        }
+        EXPECT_EQ(changedAt, changedRows);
+        EXPECT_EQ(shown, TranscriptEditorRows::workedOut(now).rows.rows);
+    }
+
+    TranscriptEditorRowsSource selected = renamed;
+    selected.selectedBlockIDs = {4};
+    EXPECT_FALSE(TranscriptEditorRows::speakersAloneDiffer(before, selected));
+    EXPECT_FALSE(TranscriptEditorRows::speakersAloneDiffer(before, before));
+    TranscriptEditorRowsSource retimed = renamed;
+    retimed.shown.bodyBlocks[6].headingStyle = TranscriptBlock::HeadingStyle::timestamp(QStringLiteral("09:59"));
+    EXPECT_FALSE(TranscriptEditorRows::speakerRows(before, retimed));
+}
+
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)
 {
     const struct {
@@ -1465,6 +1526,107 @@ TEST_F(ManyHoursTranscriptEditorTest, KeysTypedRightAfterAChangeLandInTheTurnAsC
     EXPECT_EQ(turnText(1), QStringLiteral("Turn 1-y says a few words about the plan."));
     EXPECT_EQ(turnText(2), QStringLiteral("Turn 2 says a few words about the plan."));
     EXPECT_EQ(editor->blockList()->rows().size(), turnCount);
+}
+
+// A meeting long enough that the rows a change of speakers makes are worked out on a worker.
+class VeryLongTranscriptEditorTest : public StructuredTranscriptEditorTest {
+protected:
+    static constexpr int turnCount = 12000;
+
+    VeryLongTranscriptEditorTest()
+        : StructuredTranscriptEditorTest(turnsBody(turnCount))
+    {
+    }
+
+    TranscriptBlockList &list() const { return *editor->blockList(); }
+
+    void openAndRename()
+    {
+        open();
+        ASSERT_TRUE(waitUntil([&] { return list().rows().size() == turnCount; }));
+        settle();
+        workers = std::make_unique<HeldWorkers>();
+        // Speaker 2 speaks in turns 1, 4, 7, ...
+        workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ada"));
+        workspace.controllers->transcriptSession().finishTypedTextSaving();
+        ASSERT_TRUE(waitForQueuedEvents());
+        // The window goes on meanwhile, its rows showing the speaker as it was.
+        ASSERT_EQ(list().rows().at(1).block.speaker, QStringLiteral("Speaker 2"));
+    }
+
+    // Every row shows its turn as the transcript holds it now.
+    void expectRowsShowTheTranscript() const
+    {
+        const TranscriptSessionController &session = workspace.controllers->transcriptSession();
+        const QList<TranscriptBlock> blocks = session.transcriptBlocks();
+        const QList<TranscriptBlockRowContent> &rows = list().rows();
+        ASSERT_EQ(rows.size(), blocks.size());
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            const std::optional<QString> &speaker = blocks.at(index).speaker;
+            const std::optional<int> &slot = rows.at(index).speakerPaletteSlot;
+            const bool colourShown = speaker ? slot == session.speakerPaletteSlot(*speaker) : !slot;
+            if (rows.at(index).block != blocks.at(index) || !colourShown) {
+                ADD_FAILURE() << "row " << index << " shows " << rows.at(index).block.speaker.value_or(QString()).toStdString()
+                              << ": " << rows.at(index).block.text.toString().toStdString();
+                return;
+            }
+        }
+    }
+
+    std::unique_ptr<HeldWorkers> workers;
+};
+
+// Keys typed into the renamed speaker's turn and into another while the rename's rows are worked out show at once
+// and stay once the rows come, whether they were handed on before the rows came or were still held then.
+TEST_F(VeryLongTranscriptEditorTest, KeysTypedWhileARenamesRowsAreWorkedOutKeepTheirText)
+{
+    openAndRename();
+    editAt(0, 6);
+    QTest::keyClicks(textOf(0), QStringLiteral("-b"));
+    editAt(1, 6);
+    QTest::keyClicks(textOf(1), QStringLiteral("-a"));
+    settle();
+    EXPECT_EQ(list().rows().at(0).block.text, QStringLiteral("Turn 0-b says a few words about the plan."));
+    EXPECT_EQ(list().rows().at(1).block.text, QStringLiteral("Turn 1-a says a few words about the plan."));
+    EXPECT_EQ(list().rows().at(1).block.speaker, QStringLiteral("Speaker 2"));
+
+    // This key is still held when the worked-out rows come.
+    const QString typed = QStringLiteral("Turn 1-ac says a few words about the plan.");
+    QStringList shownSince;
+    QObject::connect(textOf(1)->document(), &QTextDocument::contentsChanged, textOf(1),
+                     [&] { shownSince.append(textOf(1)->toPlainText()); });
+    QTest::keyClicks(textOf(1), QStringLiteral("c"));
+    workers->release();
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return list().rows().at(1).block.speaker == QStringLiteral("Ada"); }));
+    settle();
+    expectRowsShowTheTranscript();
+    EXPECT_EQ(list().rows().at(turnCount - 2).block.speaker, QStringLiteral("Ada"));
+    EXPECT_EQ(row(1)->content().block.speaker, QStringLiteral("Ada"));
+    EXPECT_EQ(textOf(0)->toPlainText(), QStringLiteral("Turn 0-b says a few words about the plan."));
+    // Never shown with its text from before the key.
+    EXPECT_EQ(shownSince, QStringList{typed});
+    EXPECT_EQ(textOf(1)->toPlainText(), typed);
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text, typed);
+}
+
+// A split while a rename's rows are worked out drops them: the rows show the split turns at once, and still after
+// the worker is done.
+TEST_F(VeryLongTranscriptEditorTest, ASplitWhileARenamesRowsAreWorkedOutDropsThem)
+{
+    openAndRename();
+    editAt(1, 7);
+    QTest::mouseClick(splitButton(1), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(list().rows().size(), turnCount + 1);
+    expectRowsShowTheTranscript();
+    EXPECT_EQ(list().rows().at(2).block.text, QStringLiteral("says a few words about the plan."));
+
+    workers->release();
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    settle();
+    expectRowsShowTheTranscript();
+    EXPECT_EQ(list().rows().at(1).block.speaker, QStringLiteral("Ada"));
 }
 
 } // namespace

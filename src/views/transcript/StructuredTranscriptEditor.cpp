@@ -22,6 +22,8 @@ namespace {
 
 // Working out a row takes about a microsecond and a half: a meeting of a few hours is worked out within a frame.
 constexpr qsizetype turnsWorkedOutAtOnce = 2000;
+// Comparing a turn's speaker before and after a change takes a fraction of that.
+constexpr qsizetype turnsComparedAtOnce = 10000;
 
 // Tells one transcript from another, not one state of a transcript from the next.
 std::optional<TranscriptDocument::Identity> identityOf(const std::optional<TranscriptDocument> &transcript)
@@ -102,6 +104,21 @@ void StructuredTranscriptEditor::refresh()
         .selectedBlockIDs = m_shownTranscript.selectedTranscriptBlockIDs(),
         .heightGuess = m_list->heightGuess(),
     };
+    // Keys typed while a change of speakers is worked out go into the rows at once, under the speakers shown until
+    // then; any other change drops what is worked out, and the rows are worked out again from what they show.
+    if (m_speakerRows) {
+        if (const std::optional<QList<PlacedTranscriptRow>> typed =
+                TranscriptEditorRows::typedRows(m_list->rows(), m_speakerRows->source, source)) {
+            m_list->replaceRows(*typed);
+            releaseInBackground(std::exchange(m_speakerRows->source, std::move(source)));
+            m_speakerRows->generation = m_rowsGeneration;
+            if (m_speakerRows->workedOut)
+                showSpeakerRows();
+            revealPendingBookmark();
+            return;
+        }
+        releaseInBackground(*std::exchange(m_speakerRows, std::nullopt));
+    }
     std::optional<TranscriptDocument::Identity> key = identityOf(source.shown.transcript);
     // Rows stand for the turns the user types into: a change to the transcript they show (a split, a merge, a
     // replacement, an undo, a reload) reaches them before the next key can, or keys typed into a row left as it
@@ -113,6 +130,11 @@ void StructuredTranscriptEditor::refresh()
             // The turns of a meeting of many hours take longer to free than a frame lasts.
             releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
             revealPendingBookmark();
+            return;
+        }
+        // A rename changes a speaker's rows, which in a long meeting takes reading every turn.
+        if (TranscriptEditorRows::speakersAloneDiffer(m_rowsSource, source)) {
+            workOutSpeakerRows(std::move(source));
             return;
         }
         // A selection, a bookmark or a speaker's name changes a few rows of the many a long meeting has.
@@ -160,6 +182,57 @@ void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::option
     m_list->setRows(std::move(rows.rows));
     releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
     m_rowsTranscript = std::move(key);
+    revealPendingBookmark();
+}
+
+void StructuredTranscriptEditor::workOutSpeakerRows(TranscriptEditorRowsSource source)
+{
+    const quint64 id = ++m_lastSpeakerRowsID;
+    m_speakerRows = SpeakerRowsOnTheirWay{
+        .id = id, .source = source, .generation = m_rowsGeneration, .workedOut = false, .rows = std::nullopt};
+    if (source.shown.bodyBlocks.size() <= turnsComparedAtOnce) {
+        m_speakerRows->rows = TranscriptEditorRows::speakerRows(m_rowsSource, source);
+        m_speakerRows->workedOut = true;
+        showSpeakerRows();
+        return;
+    }
+    thenInContext(runInBackground(BackgroundPriority::userInitiated,
+                                  [before = m_rowsSource, now = std::move(source)] {
+                                      return TranscriptEditorRows::speakerRows(before, now);
+                                  }),
+                  this, [this, id](Result<std::optional<TranscriptSpeakerRows>> rows) {
+                      if (!m_speakerRows || m_speakerRows->id != id) {
+                          releaseInBackground(std::move(rows));
+                          return;
+                      }
+                      // The rows go on showing the speakers of before; the next change tries again.
+                      if (!rows) {
+                          releaseInBackground(*std::exchange(m_speakerRows, std::nullopt));
+                          m_statusAlerts.addErrorMessage(rows.error().message);
+                          return;
+                      }
+                      m_speakerRows->rows = std::move(*rows);
+                      m_speakerRows->workedOut = true;
+                      // A change made since and not taken in yet comes first: its refresh shows these rows after it.
+                      if (m_speakerRows->generation == m_rowsGeneration)
+                          showSpeakerRows();
+                  });
+}
+
+void StructuredTranscriptEditor::showSpeakerRows()
+{
+    SpeakerRowsOnTheirWay done = std::move(*std::exchange(m_speakerRows, std::nullopt));
+    if (!done.rows) {
+        // A turn's heading changed too: every row is worked out again, as after any such change.
+        TranscriptEditorRows rows = TranscriptEditorRows::workedOut(done.source);
+        showRows(std::move(rows), m_rowsTranscript, std::move(done.source));
+        return;
+    }
+    if (done.rows->textsMoved)
+        m_list->takeTextsFrom(done.source.shown.bodyBlocks);
+    m_list->showSpeakers(done.rows->rows);
+    // The turns of a meeting of many hours take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_rowsSource, std::move(done.source)));
     revealPendingBookmark();
 }
 

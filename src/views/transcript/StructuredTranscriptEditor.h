@@ -46,12 +46,18 @@ private:
     // Takes the view model's blocks (only after they changed), bookmarks and selection, and works out the rows
     // from them: only the rows that show something else when the turns stay (typing, a selection, a bookmark, a
     // speaker's name), at once for a meeting of a few hours or another change to the transcript the rows show,
-    // else on a worker while the window goes on answering.
+    // else on a worker while the window goes on answering (another transcript, a speaker's name in a meeting of
+    // many hours).
     void refresh();
     // Hands the worked-out rows of the transcript (none: the list left empty) to the list, and keeps what they
     // were worked out from for the next change; then scrolls to a chosen bookmark's turn.
     void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key,
                   TranscriptEditorRowsSource source);
+    // Works out which rows show their speakers otherwise after a change of speakers' names, people or colours (or of
+    // the body's reading) that keeps the turns: on a worker for a meeting of many hours, at once for a shorter one.
+    void workOutSpeakerRows(TranscriptEditorRowsSource source);
+    // Shows the speakers' rows worked out, with the texts of the reading they were taken for.
+    void showSpeakerRows();
     void revealBookmark(const QUuid &bookmarkID);
     // Scrolls to the turn of a bookmark chosen while the rows were still being worked out, once they are shown.
     void revealPendingBookmark();
@@ -75,6 +81,21 @@ private:
     quint64 m_rowsGeneration = 0;
     // Which transcript the rows shown stand for: none while the list is empty.
     std::optional<TranscriptDocument::Identity> m_rowsTranscript;
+    // The rows of a change of speakers while a worker works them out. The list goes on showing the speakers of
+    // before, with the keys typed since.
+    struct SpeakerRowsOnTheirWay {
+        quint64 id = 0;
+        // What the rows will show: what they are worked out for, or a later state that differs from it only in the
+        // texts typed since, which the rows show already.
+        TranscriptEditorRowsSource source;
+        // The change `source` stands for: a later one is taken in before the worked-out rows are shown.
+        quint64 generation = 0;
+        bool workedOut = false;
+        // None when a turn's heading changed as well.
+        std::optional<TranscriptSpeakerRows> rows;
+    };
+    std::optional<SpeakerRowsOnTheirWay> m_speakerRows;
+    quint64 m_lastSpeakerRowsID = 0;
     bool m_blocksDirty = true;
     bool m_hasBeenShown = false;
     // The bookmark of the latest navigation request not yet acted on.

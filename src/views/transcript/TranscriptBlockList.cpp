@@ -123,6 +123,21 @@ void TranscriptBlockList::replaceRows(const QList<PlacedTranscriptRow> &changed)
     layoutRows(anchor);
 }
 
+void TranscriptBlockList::showSpeakers(const QList<PlacedRowSpeaker> &changed)
+{
+    const std::optional<Anchor> anchor = topAnchor();
+    for (const PlacedRowSpeaker &shown : changed) {
+        TranscriptBlockRowContent &row = m_rows[shown.index];
+        row.block.speaker = shown.speaker;
+        row.speakerPaletteSlot = shown.paletteSlot;
+        // It keeps its height until it is measured again: closer than a guess.
+        m_measured[shown.index] = false;
+        if (TranscriptBlockRow *built = m_builtRows.value(shown.index))
+            built->setContent(row);
+    }
+    layoutRows(anchor);
+}
+
 void TranscriptBlockList::takeTextsFrom(const QList<TranscriptBlock> &blocks)
 {
     Q_ASSERT(blocks.size() == m_rows.size());

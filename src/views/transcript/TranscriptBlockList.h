@@ -45,6 +45,9 @@ public:
     // The rows' turns take their texts, the same characters, from another reading of the body: the reading they
     // came from is let go. Nothing on screen changes.
     void takeTextsFrom(const QList<TranscriptBlock> &blocks);
+    // Only the rows at the positions given show their speakers otherwise: a rename changes a speaker's rows of the
+    // many a long meeting has, where making each of them again would hold the window.
+    void showSpeakers(const QList<PlacedRowSpeaker> &changed);
     const QList<TranscriptBlockRowContent> &rows() const { return m_rows; }
 
     // The built row at the position, when it is on screen or being edited.

@@ -44,6 +44,13 @@ struct PlacedTranscriptRow {
     bool operator==(const PlacedTranscriptRow &) const = default;
 };
 
+// How the speaker of the row at a position shows: its name (none for a turn without speaker) and its colour.
+struct PlacedRowSpeaker {
+    qsizetype index = 0;
+    std::optional<QString> speaker;
+    std::optional<int> paletteSlot;
+};
+
 // One turn of the transcript editor: a top line with the selection toggle, the turn's time, its speaker and
 // the bookmarks on it, and the split button; below it the turn's text, edited in place. The text is drawn until
 // the turn is about to be edited (a click, the keyboard, a text too tall to show without scrolling): then its

@@ -114,6 +114,8 @@ bool speakersShowAlike(const ShownTranscriptBlocks &before, const ShownTranscrip
 struct ShownSpeaker {
     QString name;
     int paletteSlot = 0;
+
+    bool operator==(const ShownSpeaker &) const = default;
 };
 
 // Works out each label once: a long body names a few speakers over and over.
@@ -221,6 +223,52 @@ TranscriptEditorRows::changedRows(const QList<TranscriptBlockRowContent> &shown,
             content.speakerPaletteSlot = speaker ? std::optional(speaker->paletteSlot) : std::nullopt;
         }
         changes.rows.append({.index = index, .content = std::move(content)});
+    }
+    return changes;
+}
+
+bool TranscriptEditorRows::speakersAloneDiffer(const TranscriptEditorRowsSource &before,
+                                               const TranscriptEditorRowsSource &now)
+{
+    const std::optional<TranscriptDocument> &was = before.shown.transcript;
+    const std::optional<TranscriptDocument> &is = now.shown.transcript;
+    if (!was || !is || was->identity() != is->identity()
+        || before.shown.bodyBlocks.size() != now.shown.bodyBlocks.size() || before.bookmarks != now.bookmarks
+        || before.selectedBlockIDs != now.selectedBlockIDs)
+        return false;
+    return before.shown.bodyBlocks.constData() != now.shown.bodyBlocks.constData()
+        || !speakersShowAlike(before.shown, now.shown);
+}
+
+std::optional<TranscriptSpeakerRows> TranscriptEditorRows::speakerRows(const TranscriptEditorRowsSource &before,
+                                                                       const TranscriptEditorRowsSource &now)
+{
+    const QList<TranscriptBlock> &was = before.shown.bodyBlocks;
+    const QList<TranscriptBlock> &is = now.shown.bodyBlocks;
+    if (!before.shown.transcript || !now.shown.transcript || was.size() != is.size())
+        return std::nullopt;
+    ShownSpeakers speakersBefore(before.shown);
+    ShownSpeakers speakersNow(now.shown);
+    const auto shownOf = [](ShownSpeakers &speakers, const TranscriptBlock &block) {
+        return block.speaker ? std::optional(speakers.of(*block.speaker)) : std::nullopt;
+    };
+    TranscriptSpeakerRows changes;
+    for (qsizetype index = 0; index < is.size(); ++index) {
+        const TranscriptBlock &old = was.at(index);
+        const TranscriptBlock &block = is.at(index);
+        if (old.id != block.id || old.headingStyle != block.headingStyle)
+            return std::nullopt;
+        const bool textShared = old.text.sharesMemoryWith(block.text);
+        changes.textsMoved = changes.textsMoved || !textShared;
+        const std::optional<ShownSpeaker> speaker = shownOf(speakersNow, block);
+        // Keys typed into a turn while its new reading was made show with it.
+        if ((textShared || old.text == block.text) && speaker == shownOf(speakersBefore, old))
+            continue;
+        changes.rows.append({
+            .index = index,
+            .speaker = speaker ? std::optional(speaker->name) : std::nullopt,
+            .paletteSlot = speaker ? std::optional(speaker->paletteSlot) : std::nullopt,
+        });
     }
     return changes;
 }

@@ -27,6 +27,16 @@ struct TranscriptRowChanges {
     bool textsMoved = false;
 };
 
+// How the rows change when the transcript keeps its turns in their places, with their headings, and only what decides
+// how speakers show differs (a name, a person, a colour) or the body was read again (a rename writes every heading).
+struct TranscriptSpeakerRows {
+    // The rows whose speaker or text shows otherwise, each with its speaker as it shows now.
+    QList<PlacedRowSpeaker> rows;
+    // Some texts are read from other memory: every row takes its text from the new reading, or the rows would keep
+    // the body they came from alive beside it.
+    bool textsMoved = false;
+};
+
 // The editor's rows worked out: each turn with its speaker as shown, its colour, its bookmarks, whether it is
 // selected and a guess of its height. That reads every turn, which for a meeting of many hours takes longer
 // than a frame lasts, so it runs on any thread.
@@ -47,5 +57,13 @@ struct TranscriptEditorRows {
     // changed otherwise.
     static std::optional<TranscriptRowChanges> changedRows(const QList<TranscriptBlockRowContent> &shown,
                                                            const TranscriptEditorRowsSource &before,
+                                                           const TranscriptEditorRowsSource &now);
+    // Whether `now` differs from `before`, the same transcript with as many turns, the same bookmarks and the same
+    // selection, in how its speakers show or in the reading of its body. Reads no turn.
+    static bool speakersAloneDiffer(const TranscriptEditorRowsSource &before, const TranscriptEditorRowsSource &now);
+    // The rows worked out of `before` that show their speaker or text otherwise in `now`: a speaker's rows of a
+    // meeting of many hours are found by reading every turn, which takes longer than a frame lasts, so it runs on
+    // any thread. None when a turn came, went, or changed its heading.
+    static std::optional<TranscriptSpeakerRows> speakerRows(const TranscriptEditorRowsSource &before,
                                                            const TranscriptEditorRowsSource &now);
 };
