@@ -1,11 +1,9 @@
 // The archive health screen over a real health controller and a real archive: its record cards, badges and repairs,
-// clicked and keyed as the user does, its figures, and when it asks for an inspection. The records it opens go to
-// the navigation, whose reading of them is the test's.
+// clicked and keyed as the user does, its figures, and when it asks for an inspection. The records it opens and
+// relinks go to the application's navigation and review, built with only what they stand on.
 
 #include "EventLoopWaiting.h"
 #include "FakePlatformPort.h"
-#include "FakeReviewMediaLocator.h"
-#include "NavigationOverDoubles.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
@@ -21,7 +19,10 @@
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceControllersOnDemand.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
@@ -96,7 +97,8 @@ protected:
     // The screen, shown, once it has read the controllers.
     std::unique_ptr<ArchiveHealthView> showScreen()
     {
-        auto screen = std::make_unique<ArchiveHealthView>(*archiveHealth, surfaces->navigation, *fixture.platform, review);
+        auto screen = std::make_unique<ArchiveHealthView>(*archiveHealth, controllers->navigation(), *fixture.platform,
+                                                          controllers->review());
         screen->resize(1000, 800);
         screen->show();
         QCoreApplication::processEvents();
@@ -158,12 +160,32 @@ protected:
         return false;
     }
 
+    // The controllers the screen takes, built anew by the application's assembly with that inspection of the
+    // archive.
     void useInspector(std::shared_ptr<const ArchiveHealthInspecting> inspector)
     {
-        surfaces.reset();
-        archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), statusAlerts, fixture.platform);
-        surfaces = std::make_unique<NavigationOverDoubles>(fixture.archive, statusAlerts, *archiveHealth);
+        controllers.reset();
+        controllers = makeControllers(std::move(inspector));
+        archiveHealth = &controllers->archiveHealth();
     }
+
+    // None: the application's own inspection.
+    std::unique_ptr<WorkspaceControllersOnDemand> makeControllers(std::shared_ptr<const ArchiveHealthInspecting> inspector)
+    {
+        WorkspaceCollaborators collaborators = fixture.collaborators();
+        collaborators.archiveHealthInspector = std::move(inspector);
+        return fixture.makeControllersFor(
+            [](WorkspaceControllersOnDemand &view) {
+                view.archiveHealth();
+                view.navigation();
+                view.review();
+            },
+            std::move(collaborators));
+    }
+
+    WorkspaceNavigationController &navigation() const { return controllers->navigation(); }
+    // The transcript the window shows; none while it shows none.
+    const std::optional<TranscriptDocument> &shownTranscript() const { return controllers->shownTranscript().transcript(); }
 
     // A saved transcript of that title whose review sources point at these files of the media folder; its record,
     // opened, reads as it.
@@ -172,10 +194,7 @@ protected:
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/") + title, title);
         for (const QString &file : mediaFiles)
             transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
-        const Result<QString> saved = store.transcripts().save(transcript);
-        EXPECT_TRUE(saved);
-        if (saved)
-            surfaces->opener.transcriptsByPath.insert(*saved, transcript);
+        EXPECT_TRUE(store.transcripts().save(transcript));
         return transcript;
     }
 
@@ -189,12 +208,8 @@ protected:
     WorkspaceFixture fixture;
     TranscriptStore store{fixture.archive};
     QTemporaryDir media;
-    StatusAlertsController statusAlerts;
-    std::unique_ptr<ArchiveHealthController> archiveHealth = std::make_unique<ArchiveHealthController>(
-        std::make_shared<ArchiveHealthInspector>(fixture.archive), statusAlerts, fixture.platform);
-    std::unique_ptr<NavigationOverDoubles> surfaces =
-        std::make_unique<NavigationOverDoubles>(fixture.archive, statusAlerts, *archiveHealth);
-    FakeReviewMediaLocator review;
+    std::unique_ptr<WorkspaceControllersOnDemand> controllers = makeControllers(nullptr);
+    ArchiveHealthController *archiveHealth = &controllers->archiveHealth();
 };
 
 TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
@@ -283,7 +298,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheControllers
     const TranscriptDocument partly = save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
-    surfaces->navigation.showArchiveHealth();
+    navigation().showArchiveHealth();
     ASSERT_TRUE(waitUntil([&] { return !archiveHealth->isRefreshing(); }));
     const auto screen = showScreen();
 
@@ -291,29 +306,30 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheControllers
     click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
-    EXPECT_TRUE(surfaces->navigation.isViewingArchiveHealth());
-    EXPECT_TRUE(surfaces->opener.shownTranscripts.isEmpty());
+    EXPECT_TRUE(navigation().isViewingArchiveHealth());
+    EXPECT_FALSE(shownTranscript());
 
     // A press taken off the button before its release does nothing.
     ArchiveHealthRecordList *list = screen->recordList();
     const int reachable = rowOf(*screen, QStringLiteral("Reachable"));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->actionRect({reachable, 0}).center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->recordModel()->index(reachable)).bottomLeft());
-    EXPECT_TRUE(surfaces->opener.shownTranscripts.isEmpty());
+    EXPECT_FALSE(shownTranscript());
 
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
-    ASSERT_TRUE(waitUntil([&] { return surfaces->opener.shownTranscripts.size() == 1; }));
-    EXPECT_EQ(surfaces->opener.shownTranscripts.last().title, QStringLiteral("Reachable"));
-    EXPECT_TRUE(surfaces->navigation.isViewingArchiveHealthResult());
-    EXPECT_FALSE(surfaces->navigation.isViewingArchiveHealth());
-    EXPECT_EQ(review.locates, 0);
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript().has_value(); }));
+    EXPECT_EQ(shownTranscript()->title, QStringLiteral("Reachable"));
+    EXPECT_TRUE(navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(fixture.platform->fileChoosers.isEmpty());
 
     // The relinking, of the first missing reference of the opened record, is asked for once the record is open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
-    ASSERT_TRUE(waitUntil([&] { return review.locates == 1; }));
-    ASSERT_EQ(surfaces->opener.shownTranscripts.size(), 2);
-    EXPECT_EQ(surfaces->opener.shownTranscripts.last().title, QStringLiteral("Partly missing"));
-    EXPECT_EQ(surfaces->review.reviewSourceID, partly.reviewMediaSources.at(1).id);
+    ASSERT_TRUE(waitUntil([&] { return fixture.platform->fileChoosers.size() == 1; }));
+    EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
+    ASSERT_TRUE(shownTranscript());
+    EXPECT_EQ(shownTranscript()->title, QStringLiteral("Partly missing"));
+    EXPECT_EQ(controllers->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
 }
 
 TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAndPressesTheFocusedOne)
@@ -349,12 +365,12 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const ArchiveHealthItem shown = list->recordModel()->row(38).item;
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
-    EXPECT_TRUE(surfaces->opener.shownTranscripts.isEmpty());
+    EXPECT_FALSE(shownTranscript());
 
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return !surfaces->opener.shownTranscripts.isEmpty(); }));
-    EXPECT_EQ(surfaces->opener.shownTranscripts.last().title, shown.title);
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript().has_value(); }));
+    EXPECT_EQ(shownTranscript()->title, shown.title);
 }
 
 TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndReplacesOthers)
@@ -608,7 +624,7 @@ TEST_F(ArchiveHealthViewTest, TheScreenReadiesItselfWhileHiddenAndLooksTheSameHo
     for (int index = 0; index < 3; ++index) {
         windows[index].resize(1000, 800);
         screens[index] =
-            new ArchiveHealthView(*archiveHealth, surfaces->navigation, *fixture.platform, review, &windows[index]);
+            new ArchiveHealthView(*archiveHealth, navigation(), *fixture.platform, controllers->review(), &windows[index]);
         screens[index]->setGeometry(windows[index].rect());
     }
     ArchiveHealthView *readied = screens[0];

@@ -1,15 +1,14 @@
-// The archive search's person filter over a real archive search and a real people catalog, built alone: the search
-// opens no hit here.
+// The archive search's person filter over the application's archive search and people catalog, built with only what
+// they stand on: the search opens no hit here.
 
 #include "EventLoopWaiting.h"
-#include "FakeSavedTranscriptOpener.h"
-#include "SessionControllers.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceControllersOnDemand.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -29,7 +28,7 @@ class ArchivePersonFilterTest : public ::testing::Test {
 protected:
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
-        const std::optional<Person> person = controllers.peopleCatalog().createPerson(name, organization);
+        const std::optional<Person> person = controllers->peopleCatalog().createPerson(name, organization);
         EXPECT_TRUE(person);
         return person.value_or(Person());
     }
@@ -82,22 +81,10 @@ protected:
     }
 
     WorkspaceFixture fixture;
-    PeopleControllers controllers{fixture};
-    FakeSavedTranscriptOpener opener;
-    ArchiveSearchController search{
-        controllers.store(),
-        {
-            .archiveScreen = [] { return ArchiveScreen::search; },
-            .selectSourceArtifact = [](const std::optional<QString> &) {},
-            .showOpenedResult = [] {},
-            .forgetOpenedResult = [] {},
-        },
-        opener,
-        controllers.transcriptSession(),
-        controllers.peopleCatalog(),
-        controllers.statusAlerts(),
-    };
-    ArchivePersonFilter filter{search, controllers.peopleCatalog()};
+    std::unique_ptr<WorkspaceControllersOnDemand> controllers = fixture.makeControllersFor(
+        [](WorkspaceControllersOnDemand &view) { view.archiveSearch(); }, fixture.collaborators());
+    ArchiveSearchController &search = controllers->archiveSearch();
+    ArchivePersonFilter filter{search, controllers->peopleCatalog()};
 };
 
 TEST_F(ArchivePersonFilterTest, WithoutPeopleOnlyAllPeopleIsListedAndAFindTextSaysNothingMatches)
@@ -156,7 +143,7 @@ TEST_F(ArchivePersonFilterTest, ThePopoverHangsUnderItsButtonAndNearTheWindowsRi
     create(QStringLiteral("Alexandra Montgomery-Whitfield"), QStringLiteral("Northwind Traders International"));
     QWidget window;
     window.resize(900, 400);
-    auto *placed = new ArchivePersonFilter(search, controllers.peopleCatalog(), &window);
+    auto *placed = new ArchivePersonFilter(search, controllers->peopleCatalog(), &window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QPushButton *button = placed->button();
@@ -195,7 +182,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
     // The first search follows a count of the archive on a worker.
     EXPECT_TRUE(waitUntil(
-        [&] { return controllers.statusAlerts().statusText() == QStringLiteral("0 archive results found"); }))
+        [&] { return controllers->statusAlerts().statusText() == QStringLiteral("0 archive results found"); }))
         << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.
@@ -209,7 +196,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
     search.updateArchiveSearchPersonID(ben.id);
-    controllers.peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
+    controllers->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
     EXPECT_EQ(search.archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
@@ -240,7 +227,7 @@ TEST_F(ArchivePersonFilterTest, ACatalogChangeWhileTheListShowsChangesOnlyTheRow
 
     // A rename moves the person: only the rows between its old and new place change.
     changed.clear();
-    ASSERT_TRUE(controllers.peopleCatalog().updatePerson(ben.id, QStringLiteral("Eve"), std::nullopt));
+    ASSERT_TRUE(controllers->peopleCatalog().updatePerson(ben.id, QStringLiteral("Eve"), std::nullopt));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People ✓"), QStringLiteral("Ada"), QStringLiteral("Cleo"),
                                         QStringLiteral("Dora"), QStringLiteral("Eve")}));
     ASSERT_FALSE(changed.isEmpty());

@@ -1,22 +1,19 @@
-// The language and local model pane over a real transcription controller, built alone, whose downloads come from a
-// server of the test's own.
+// The language and local model pane over the application's transcription controller, built with only what it stands
+// on, whose downloads come from a server of the test's own.
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "ModelDownloadTargets.h"
 #include "QStringPrinting.h"
-#include "SessionControllers.h"
 #include "WidgetDriving.h"
 #include "WorkspaceFixture.h"
-#include "services/SourceArtifactParser.h"
-#include "services/TranscriptFileStore.h"
 #include "services/WhisperProvisioner.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/RecordingControllerWiring.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceControllersOnDemand.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -42,17 +39,9 @@ protected:
         fixture.modelHub = modelHub.value_or(server.url());
         fixture.whisper.installTool(bundledTool);
         fixture.whisper.writeModel(QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish)));
-        transcription = std::make_unique<TranscriptionController>(
-            TranscriptionController::Collaborators{
-                .provisioner = fixture.provisioner(),
-                .serviceFactory = defaultTranscriptionServiceFactory(fixture.archive),
-                .store = std::make_shared<const TranscriptFileStore>(session.store().transcripts()),
-                .sourceArtifactParser = std::make_shared<const SourceArtifactParser>(),
-                .now = [this] { return fixture.now; },
-                .tickInterval = std::chrono::seconds(1),
-            },
-            session.shownTranscript(), session.transcriptSession(), session.recordings(), session.statusAlerts(),
-            session.unsavedWrites());
+        controllers = fixture.makeControllersFor(
+            [](WorkspaceControllersOnDemand &view) { view.transcription(); }, fixture.collaborators());
+        transcription = &controllers->transcription();
         pane = std::make_unique<LanguageAndModelSettingsPane>(*transcription);
         languagePicker = findPicker(QStringLiteral("Spoken language"));
         modelPicker = findPicker(QStringLiteral("Model"));
@@ -62,7 +51,7 @@ protected:
     ~LanguageAndModelSettingsPaneTest() override
     {
         pane.reset();
-        transcription.reset();
+        controllers.reset();
         backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     }
 
@@ -108,8 +97,8 @@ protected:
     const QString bundledTool = QStringLiteral("Whisper/bin/whisper-cli");
     WorkspaceFixture fixture;
     LocalHttpServer server;
-    SessionControllers session{fixture};
-    std::unique_ptr<TranscriptionController> transcription;
+    std::unique_ptr<WorkspaceControllersOnDemand> controllers;
+    TranscriptionController *transcription = nullptr;
     std::unique_ptr<LanguageAndModelSettingsPane> pane;
     QComboBox *languagePicker = nullptr;
     QComboBox *modelPicker = nullptr;
@@ -143,7 +132,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
     EXPECT_EQ(transcription->modelInstallState(), LocalModelInstallState::missing())
         << "choosing downloads nothing";
-    EXPECT_EQ(session.statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
 
     // English lets the English model be chosen again, but leaves the model as it is.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("English")));
@@ -155,7 +144,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
     EXPECT_EQ(transcription->selectedWhisperModel(), WhisperModel::fastEnglish);
     EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
     EXPECT_FALSE(showsDownload());
-    EXPECT_EQ(session.statusAlerts().statusText(), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 }
 
 TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMadeElsewhereShowsTheStoredValue)
@@ -163,7 +152,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMade
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
     forceChoice(modelPicker, fastEnglish);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
-    EXPECT_EQ(session.statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
 
     // The main window's menu works on the same view model.
     transcription->selectTranscriptionLanguage(TranscriptionLanguage::english, false);

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString speaker1 = QStringLiteral("Speaker 1");
-const QString speaker2 = QStringLiteral("Speaker 2");
 const QString duplicatePerson = QStringLiteral("A Person with that name and organization already exists.");
 
 class SpeakerIdentityListTest : public testing::Test, public SpeakerViewTest {

@@ -9,6 +9,10 @@
 
 class QMenu;
 
+// The speakers of the default body, as its turns name them.
+inline const QString speaker1 = QStringLiteral("Speaker 1");
+inline const QString speaker2 = QStringLiteral("Speaker 2");
+
 // The open transcript of an editing workspace with its speakers named and linked as a test needs, over the
 // real people catalog of the workspace's archive: only the controllers the speaker views take are built.
 class SpeakerViewTest {

@@ -17,9 +17,6 @@
 
 namespace {
 
-const QString speaker1 = QStringLiteral("Speaker 1");
-const QString speaker2 = QStringLiteral("Speaker 2");
-
 class TranscriptDetailsViewTest : public testing::Test, public SpeakerViewTest {
 protected:
     explicit TranscriptDetailsViewTest(const QString &body = SpeakerEditingWorkspace::defaultBody)

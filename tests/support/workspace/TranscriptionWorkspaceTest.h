@@ -3,10 +3,14 @@
 #include "RecordingListTest.h"
 #include "WhisperStandIn.h"
 #include "models/RecordingIndex.h"
+#include "models/TranscriptDocument.h"
+#include "models/WhisperModel.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // How long a test waits for a transcription run to end.
 inline constexpr int runTimeoutMs = 60000;

@@ -35,6 +35,11 @@ std::shared_ptr<WhisperProvisioner> WorkspaceFixture::provisioner()
 
 WorkspaceCollaborators WorkspaceFixture::collaborators()
 {
+    return collaborators(players.factory());
+}
+
+WorkspaceCollaborators WorkspaceFixture::collaborators(ReviewMediaPlayerFactory mediaPlayers)
+{
     return {
         .parser = RecordingFolderParser(std::make_shared<MediaDurationCache>(archive)),
         .store = TranscriptStore(archive),
@@ -46,7 +51,7 @@ WorkspaceCollaborators WorkspaceFixture::collaborators()
         .existingTranscriptImporter = nullptr,
         .recordingNotificationService = notifications,
         .reviewMediaResolver = {},
-        .playbackController = new ReviewPlaybackController(players.factory()),
+        .playbackController = new ReviewPlaybackController(std::move(mediaPlayers)),
         .autoTranscriptionQueueStore = AutoTranscriptionQueueStore(archive),
         .archiveHealthInspector = nullptr,
         .transcriptionServiceFactory = nullptr,
@@ -94,9 +99,14 @@ std::unique_ptr<WorkspaceControllersOnDemand> WorkspaceFixture::makeControllersF
                                                                                    WorkspaceCollaborators collaborators)
 {
     auto controllers = std::make_unique<WorkspaceControllersOnDemand>(std::move(collaborators));
-    view(*controllers);
-    controllers->start();
+    start(*controllers, view);
+    return controllers;
+}
+
+void WorkspaceFixture::start(WorkspaceControllersOnDemand &controllers, const ViewControllers &view)
+{
+    view(controllers);
+    controllers.start();
     // The queue and the people, where the view took them, are read on workers.
     waitForBackgroundWork();
-    return controllers;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WhisperSetup.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -35,6 +36,8 @@ public:
 
     // The collaborators the application would pass, over this fixture's folders; change any before building.
     WorkspaceCollaborators collaborators();
+    // The same, playing through these players.
+    WorkspaceCollaborators collaborators(ReviewMediaPlayerFactory mediaPlayers);
     // The whisper tool and models below the private home, models downloaded from the model hub.
     std::shared_ptr<WhisperProvisioner> provisioner();
     // Both build the application's controllers and wait for what their start reads; the view model is the
@@ -47,6 +50,9 @@ public:
     // started; what their start reads is in before it returns.
     std::unique_ptr<WorkspaceControllersOnDemand> makeControllersFor(const ViewControllers &view,
                                                                      WorkspaceCollaborators collaborators);
+    // Asks the controllers for those the view takes, then starts them; what their start reads is in before it
+    // returns.
+    static void start(WorkspaceControllersOnDemand &controllers, const ViewControllers &view);
 
     WhisperSetup whisper;
     // Our per-user data folder below the private home.
