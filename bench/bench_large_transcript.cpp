@@ -125,7 +125,9 @@ OpeningFigures open(WorkspaceControllers &controllers, const TranscriptBlockList
         figures.shownMilliseconds = millisecondsSince(began);
         figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     }
-    figures.peakMegabytes = double(statusKilobytes("VmHWM") - before) * 1024 / megabyte;
+    // Memory freed after the peak was reset can leave the peak under what the process held when it began: nothing
+    // was added then.
+    figures.peakMegabytes = double(std::max(statusKilobytes("VmHWM") - before, 0L)) * 1024 / megabyte;
     figures.shown = controllers.shownTranscript().transcript().has_value();
     return figures;
 }
