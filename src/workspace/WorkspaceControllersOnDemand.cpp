@@ -64,70 +64,6 @@ WorkspaceControllersOnDemand::~WorkspaceControllersOnDemand()
 
 // ---- Building on demand ----
 
-WorkspaceControllersOnDemand::Parts WorkspaceControllersOnDemand::withFoundation(Part part)
-{
-    // What each part's constructor takes, as make() builds it.
-    const auto parts = [](std::initializer_list<Part> list) {
-        Parts set;
-        for (const Part each : list)
-            set.set(static_cast<std::size_t>(each));
-        return set;
-    };
-    const auto standsOn = [&parts](Part of) -> Parts {
-        switch (of) {
-        case Part::statusAlerts:
-        case Part::shownTranscript:
-        case Part::count:
-            return {};
-        case Part::unsavedWrites:
-        case Part::recordings:
-        case Part::archiveHealth:
-            return parts({Part::statusAlerts});
-        case Part::watching:
-            return parts({Part::recordings, Part::statusAlerts, Part::unsavedWrites});
-        case Part::transcriptSession:
-            return parts({Part::shownTranscript, Part::recordings, Part::statusAlerts, Part::unsavedWrites});
-        case Part::transcription:
-        case Part::savedTranscriptOpener:
-            return parts({Part::shownTranscript, Part::transcriptSession, Part::recordings, Part::statusAlerts,
-                          Part::unsavedWrites});
-        case Part::existingTranscriptIntake:
-            return parts({Part::recordings, Part::statusAlerts, Part::shownTranscript});
-        case Part::peopleCatalog:
-        case Part::sharing:
-            return parts({Part::shownTranscript, Part::transcriptSession, Part::statusAlerts});
-        case Part::review:
-            return parts({Part::shownTranscript, Part::transcriptSession, Part::statusAlerts, Part::archiveHealth});
-        case Part::autoTranscriptionQueue:
-            return parts({Part::transcription, Part::recordings, Part::watching, Part::statusAlerts});
-        case Part::navigation:
-            return parts({Part::recordings, Part::shownTranscript, Part::savedTranscriptOpener, Part::review,
-                          Part::archiveHealth, Part::statusAlerts});
-        case Part::archiveSearch:
-            return parts({Part::navigation, Part::review, Part::savedTranscriptOpener, Part::transcriptSession,
-                          Part::peopleCatalog, Part::statusAlerts});
-        case Part::recordingOpening:
-            return parts({Part::recordings, Part::shownTranscript, Part::transcriptSession,
-                          Part::existingTranscriptIntake, Part::review, Part::savedTranscriptOpener, Part::navigation,
-                          Part::statusAlerts});
-        case Part::recordingImport:
-            return parts({Part::recordings, Part::watching, Part::existingTranscriptIntake, Part::shownTranscript,
-                          Part::savedTranscriptOpener, Part::navigation, Part::recordingOpening, Part::statusAlerts});
-        case Part::sampleArchive:
-            return parts({Part::recordings, Part::shownTranscript, Part::transcriptSession, Part::archiveSearch,
-                          Part::navigation, Part::savedTranscriptOpener, Part::recordingOpening, Part::recordingImport,
-                          Part::statusAlerts});
-        }
-        return {};
-    };
-    Parts withBelow = parts({part});
-    const Parts below = standsOn(part);
-    for (std::size_t index = 0; index < below.size(); ++index)
-        if (below.test(index))
-            withBelow |= withFoundation(static_cast<Part>(index));
-    return withBelow;
-}
-
 void WorkspaceControllersOnDemand::build(Part part)
 {
     if (isBuilt(part))
@@ -135,12 +71,7 @@ void WorkspaceControllersOnDemand::build(Part part)
     // One built now would hear nothing from the others, nor they from it: a fault of the caller's.
     if (m_isStarted)
         qFatal("A workspace controller was asked for after the controllers were started");
-    const Parts needed = withFoundation(part);
-    for (std::size_t index = 0; index < needed.size(); ++index) {
-        const auto each = static_cast<Part>(index);
-        if (needed.test(index) && !isBuilt(each))
-            make(each);
-    }
+    make(part);
 }
 
 void WorkspaceControllersOnDemand::buildEvery()
@@ -196,7 +127,8 @@ bool WorkspaceControllersOnDemand::isBuilt(Part part) const
     return true;
 }
 
-// Each part is made on those it stands on, which build() has made before it.
+// Each part is made on those it stands on, asked for through their accessors: those still missing are built first,
+// lowest first, so what a part stands on is read off its construction alone.
 void WorkspaceControllersOnDemand::make(Part part)
 {
     WorkspaceCollaborators &collaborators = *m_collaborators;
@@ -205,12 +137,12 @@ void WorkspaceControllersOnDemand::make(Part part)
         m_statusAlerts = std::make_unique<StatusAlertsController>();
         break;
     case Part::unsavedWrites:
-        m_unsavedWrites = std::make_unique<UnsavedWrites>(*m_statusAlerts, m_platformPort,
+        m_unsavedWrites = std::make_unique<UnsavedWrites>(statusAlerts(), m_platformPort,
                                                           collaborators.unsavedWriteRetryInterval);
         break;
     case Part::recordings:
         m_recordings = std::make_unique<RecordingsController>(collaborators.parser, *m_store, *m_sampleArchiveProvider,
-                                                              *m_statusAlerts);
+                                                              statusAlerts());
         break;
     case Part::watching:
         m_watching = std::make_unique<RecordingWatchController>(
@@ -223,14 +155,14 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .now = m_now,
                 .interval = collaborators.watchInterval,
             },
-            *m_recordings, *m_statusAlerts, *m_unsavedWrites);
+            recordings(), statusAlerts(), unsavedWrites());
         break;
     case Part::shownTranscript:
         m_shownTranscript = std::make_unique<ShownTranscriptController>();
         break;
     case Part::transcriptSession:
         m_transcriptSession = std::make_unique<TranscriptSessionController>(
-            m_store->transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, *m_unsavedWrites, m_now);
+            m_store->transcripts(), shownTranscript(), recordings(), statusAlerts(), unsavedWrites(), m_now);
         break;
     case Part::existingTranscriptIntake:
         m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
@@ -239,15 +171,15 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .store = m_transcripts,
                 .now = m_now,
             },
-            *m_recordings, *m_statusAlerts, *m_shownTranscript);
+            recordings(), statusAlerts(), shownTranscript());
         break;
     case Part::peopleCatalog:
-        m_peopleCatalog = std::make_unique<PeopleController>(m_store->personStore(), *m_shownTranscript,
-                                                             *m_transcriptSession, *m_statusAlerts, m_now);
+        m_peopleCatalog = std::make_unique<PeopleController>(m_store->personStore(), shownTranscript(),
+                                                             transcriptSession(), statusAlerts(), m_now);
         break;
     case Part::archiveHealth:
         m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(collaborators.archiveHealthInspector),
-                                                                    *m_statusAlerts, m_platformPort);
+                                                                    statusAlerts(), m_platformPort);
         break;
     case Part::review:
         m_review = std::make_unique<ReviewController>(
@@ -257,7 +189,7 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .platformPort = m_platformPort,
                 .now = m_now,
             },
-            *m_shownTranscript, *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
+            shownTranscript(), transcriptSession(), statusAlerts(), archiveHealth());
         break;
     case Part::transcription:
         m_transcription = std::make_unique<TranscriptionController>(
@@ -269,7 +201,7 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .now = m_now,
                 .tickInterval = collaborators.transcriptionTickInterval,
             },
-            *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts, *m_unsavedWrites);
+            shownTranscript(), transcriptSession(), recordings(), statusAlerts(), unsavedWrites());
         break;
     case Part::autoTranscriptionQueue:
         m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
@@ -280,35 +212,35 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .sourceArtifactParser = m_sourceArtifactParser,
                 .now = m_now,
             },
-            *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
+            transcription(), recordings(), watching(), statusAlerts());
         break;
     case Part::savedTranscriptOpener:
         m_savedTranscriptOpener = std::make_unique<SavedTranscriptOpener>(
             SavedTranscriptOpener::Controllers{
-                .recordings = *m_recordings,
-                .shown = *m_shownTranscript,
-                .session = *m_transcriptSession,
+                .recordings = recordings(),
+                .shown = shownTranscript(),
+                .session = transcriptSession(),
                 .playback = *m_playbackController,
-                .statusAlerts = *m_statusAlerts,
-                .unsavedWrites = *m_unsavedWrites,
+                .statusAlerts = statusAlerts(),
+                .unsavedWrites = unsavedWrites(),
             },
             collaborators.largestOpenedTranscriptSize);
         break;
     case Part::navigation:
         m_navigation = std::make_unique<WorkspaceNavigationController>(WorkspaceNavigationController::Controllers{
-            .recordings = *m_recordings,
-            .shown = *m_shownTranscript,
-            .leaving = *m_savedTranscriptOpener,
-            .opener = *m_savedTranscriptOpener,
-            .review = *m_review,
-            .archiveHealth = *m_archiveHealth,
-            .statusAlerts = *m_statusAlerts,
+            .recordings = recordings(),
+            .shown = shownTranscript(),
+            .leaving = savedTranscriptOpener(),
+            .opener = savedTranscriptOpener(),
+            .review = review(),
+            .archiveHealth = archiveHealth(),
+            .statusAlerts = statusAlerts(),
         });
         break;
     case Part::archiveSearch:
         m_archiveSearch = std::make_unique<ArchiveSearchController>(
-            *m_store, archiveSearchWorkspace(*m_navigation, *m_review), *m_savedTranscriptOpener,
-            *m_transcriptSession, *m_peopleCatalog, *m_statusAlerts);
+            *m_store, archiveSearchWorkspace(navigation(), review()), savedTranscriptOpener(),
+            transcriptSession(), peopleCatalog(), statusAlerts());
         break;
     case Part::recordingOpening:
         m_recordingOpening = std::make_unique<RecordingOpeningController>(
@@ -319,15 +251,15 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .now = m_now,
             },
             RecordingOpeningController::Controllers{
-                .recordings = *m_recordings,
-                .shown = *m_shownTranscript,
-                .session = *m_transcriptSession,
-                .intake = *m_existingTranscriptIntake,
-                .review = *m_review,
-                .leaving = *m_savedTranscriptOpener,
-                .opener = *m_savedTranscriptOpener,
-                .surfaces = *m_navigation,
-                .statusAlerts = *m_statusAlerts,
+                .recordings = recordings(),
+                .shown = shownTranscript(),
+                .session = transcriptSession(),
+                .intake = existingTranscriptIntake(),
+                .review = review(),
+                .leaving = savedTranscriptOpener(),
+                .opener = savedTranscriptOpener(),
+                .surfaces = navigation(),
+                .statusAlerts = statusAlerts(),
             });
         break;
     case Part::recordingImport:
@@ -338,20 +270,20 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .platformPort = m_platformPort,
             },
             RecordingImportController::Controllers{
-                .recordings = *m_recordings,
-                .watching = *m_watching,
-                .intake = *m_existingTranscriptIntake,
-                .shown = *m_shownTranscript,
-                .leaving = *m_savedTranscriptOpener,
-                .surfaces = *m_navigation,
-                .opening = *m_recordingOpening,
-                .statusAlerts = *m_statusAlerts,
+                .recordings = recordings(),
+                .watching = watching(),
+                .intake = existingTranscriptIntake(),
+                .shown = shownTranscript(),
+                .leaving = savedTranscriptOpener(),
+                .surfaces = navigation(),
+                .opening = recordingOpening(),
+                .statusAlerts = statusAlerts(),
             });
         break;
     case Part::sharing:
         m_sharing = std::make_unique<TranscriptSharingController>(m_store->exporter(), m_platformPort,
-                                                                  *m_shownTranscript, *m_transcriptSession,
-                                                                  *m_statusAlerts);
+                                                                  shownTranscript(), transcriptSession(),
+                                                                  statusAlerts());
         break;
     case Part::sampleArchive:
         m_sampleArchive = std::make_unique<SampleArchiveController>(
@@ -361,15 +293,15 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .now = m_now,
             },
             SampleArchiveController::Controllers{
-                .recordings = *m_recordings,
-                .shown = *m_shownTranscript,
-                .session = *m_transcriptSession,
-                .archiveSearch = *m_archiveSearch,
-                .surfaces = *m_navigation,
-                .leaving = *m_savedTranscriptOpener,
-                .opening = *m_recordingOpening,
-                .import = *m_recordingImport,
-                .statusAlerts = *m_statusAlerts,
+                .recordings = recordings(),
+                .shown = shownTranscript(),
+                .session = transcriptSession(),
+                .archiveSearch = archiveSearch(),
+                .surfaces = navigation(),
+                .leaving = savedTranscriptOpener(),
+                .opening = recordingOpening(),
+                .import = recordingImport(),
+                .statusAlerts = statusAlerts(),
             });
         break;
     case Part::count:

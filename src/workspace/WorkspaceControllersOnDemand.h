@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <bitset>
 #include <functional>
 #include <memory>
 
@@ -130,10 +129,6 @@ private:
         sampleArchive,
         count,
     };
-    using Parts = std::bitset<static_cast<std::size_t>(Part::count)>;
-
-    // The part with every part it stands on, however far down.
-    static Parts withFoundation(Part part);
     // Builds the part and what it stands on that is still missing, lowest first.
     void build(Part part);
     void make(Part part);
