@@ -8,6 +8,7 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceControllersOnDemand.h"
 
 #include <QApplication>

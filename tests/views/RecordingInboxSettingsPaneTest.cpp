@@ -8,7 +8,7 @@
 #include "WidgetDriving.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
 #include "views/widgets/ElidedLabel.h"
-#include "views/widgets/Style.h"
+#include "views/widgets/StyleScales.h"
 #include "views/widgets/SymbolLabel.h"
 #include "views/widgets/WatchedFolderBlock.h"
 #include "workspace/AutoTranscriptionQueueController.h"

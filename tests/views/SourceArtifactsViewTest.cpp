@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditingWorkspace.h"
+#include "SessionControllers.h"
 
 #include <QMap>
 #include <QString>

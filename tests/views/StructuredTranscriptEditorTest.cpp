@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "SessionControllers.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
 #include "models/ParsedTranscriptBody.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
@@ -18,6 +19,7 @@
 #include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -18,6 +18,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
-#include "platform/FileContents.h"
+#include "services/RecordingSourceStore.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"

@@ -10,6 +10,7 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "services/RecordingIndexStore.h"
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveSearchController.h"

@@ -5,6 +5,7 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QTest>
 

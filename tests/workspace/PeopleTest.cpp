@@ -5,11 +5,14 @@
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptPersonLinks.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QElapsedTimer>
 

@@ -7,6 +7,7 @@
 #include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,6 +16,7 @@
 #include "workspace/SavedTranscriptOpener.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/UnsavedWrites.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <gtest/gtest.h>
 

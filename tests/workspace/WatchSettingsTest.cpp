@@ -1,5 +1,6 @@
 #include "FakeRecordingNotifications.h"
 #include "WatchedInboxTest.h"
+#include "services/RecordingSourceStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"

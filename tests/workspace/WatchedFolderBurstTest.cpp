@@ -9,6 +9,7 @@
 #include "PrivateSessionBus.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
+#include "services/RecordingSourceStore.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"

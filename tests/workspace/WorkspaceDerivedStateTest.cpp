@@ -8,6 +8,7 @@
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "views/archive/ArchiveHealthRow.h"
-#include "views/widgets/Style.h"
+#include "views/widgets/StyleScales.h"
 
 #include <QFont>
 #include <QHash>

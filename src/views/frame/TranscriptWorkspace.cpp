@@ -10,7 +10,7 @@
 #include "views/widgets/ContentUnavailableView.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Divider.h"
-#include "views/widgets/Style.h"
+#include "views/widgets/StyleScales.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"

@@ -5,7 +5,7 @@
 #include "views/widgets/PersonEditorSheet.h"
 #include "views/widgets/PersonMergeSheet.h"
 #include "views/widgets/RefreshWhileShown.h"
-#include "views/widgets/Style.h"
+#include "views/widgets/StyleScales.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"

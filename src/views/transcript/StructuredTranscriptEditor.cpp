@@ -5,7 +5,7 @@
 #include "views/transcript/TranscriptEditorRows.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RoundedBorderOverlay.h"
-#include "views/widgets/Style.h"
+#include "views/widgets/StyleScales.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/widgets/Style.h"
+#include "views/widgets/StyleScales.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 
 #include <QEvent>

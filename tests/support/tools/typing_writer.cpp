@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "TypingWriterText.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceControllers.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "RecordingBuilders.h"
+#include "SessionControllers.h"
 #include "ShownTranscriptTestAccess.h"
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/RecordingWorkspaceViewModel.h"

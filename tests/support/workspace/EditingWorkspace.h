@@ -1,10 +1,8 @@
 #pragma once
 
-#include "SessionControllers.h"
 #include "WorkspaceFixture.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
-#include "workspace/WorkspaceControllers.h"
 
 #include <QString>
 #include <QUndoStack>
@@ -12,7 +10,10 @@
 #include <memory>
 #include <optional>
 
+class PeopleControllers;
 class RecordingWorkspaceViewModel;
+class ReviewControllers;
+class WorkspaceControllers;
 
 // Controllers showing one transcript, with the window's undo stack, for the tests of the edits of the shown
 // transcript: the application's controllers, the window's view model holding them where a test goes through

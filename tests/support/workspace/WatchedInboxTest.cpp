@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
+#include "services/RecordingSourceStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
@@ -36,6 +37,11 @@ void WatchedInboxTest::rebuild(WorkspaceCollaborators collaborators)
 {
     workspace.reset();
     workspace = makeWorkspace(std::move(collaborators));
+}
+
+RecordingSourceStore WatchedInboxTest::sourceStore() const
+{
+    return RecordingSourceStore(fixture.whisper.settings);
 }
 
 RecordingSource WatchedInboxTest::stored(const QString &folder)

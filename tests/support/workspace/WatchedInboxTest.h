@@ -1,10 +1,12 @@
 #pragma once
 
 #include "RecordingListTest.h"
-#include "services/RecordingSourceStore.h"
+#include "models/RecordingSource.h"
 
 #include <QDateTime>
 #include <QString>
+
+class RecordingSourceStore;
 
 // The ground of the tests of watched folders: meeting folders that arrive in a folder the controllers watch,
 // a clock the test moves, and passes the test runs one at a time. The loop's own turns come only where a test
@@ -19,7 +21,7 @@ protected:
     WorkspaceCollaborators collaborators();
     void rebuild(WorkspaceCollaborators collaborators);
 
-    RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
+    RecordingSourceStore sourceStore() const;
     // The folder's record as stored now; a default record when there is none.
     RecordingSource stored(const QString &folder);
 
