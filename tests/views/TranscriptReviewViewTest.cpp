@@ -13,6 +13,7 @@
 #include "models/PlaybackTime.h"
 #include "platform/FileContents.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "views/inspectors/ReviewBookmarkCard.h"
 #include "views/inspectors/ReviewBookmarksSection.h"
 #include "views/inspectors/ReviewPlaybackSection.h"

@@ -5,6 +5,7 @@
 #include "RecordingListTest.h"
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"

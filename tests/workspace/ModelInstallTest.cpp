@@ -8,6 +8,7 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptStore.h"
 #include "services/WhisperSettingsStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"

@@ -5,6 +5,7 @@
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"

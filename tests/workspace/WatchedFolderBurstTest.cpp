@@ -9,6 +9,7 @@
 #include "PrivateSessionBus.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
+#include "services/TranscriptStore.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"

@@ -5,6 +5,7 @@
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "services/TranscriptStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"

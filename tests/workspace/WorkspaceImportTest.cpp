@@ -3,6 +3,8 @@
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
+#include "services/RecordingSourceStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"

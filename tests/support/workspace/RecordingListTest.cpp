@@ -5,6 +5,7 @@
 #include "TranscriptBuilders.h"
 #include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingImportController.h"
