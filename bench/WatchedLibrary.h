@@ -5,6 +5,9 @@
 
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "services/RecordingFolderParser.h"
+#include "services/RecordingInboxScanner.h"
+#include "services/RecordingSourceStore.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"

@@ -50,6 +50,7 @@
 #include "services/RecordingSourceStore.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
+#include "services/TranscriptStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/ArchiveSearchController.h"

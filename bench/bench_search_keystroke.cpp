@@ -7,8 +7,15 @@
 
 #include "EventLoopWaiting.h"
 #include "GeneratedArchiveSearch.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationService.h"
+#include "services/RecordingSourceStore.h"
+#include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
 #include "services/URLSessionWhisperModelDownloader.h"
+#include "services/WhisperProvisioner.h"
+#include "services/WhisperResourceResolver.h"
 #include "services/WhisperSettingsStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewMediaPlayer.h"
@@ -60,21 +67,21 @@ struct Workspace {
     std::unique_ptr<WorkspaceControllers> makeControllers()
     {
         return std::make_unique<WorkspaceControllers>(WorkspaceCollaborators{
-            .parser = {},
-            .store = TranscriptStore(archive),
+            .parser = std::make_shared<const RecordingFolderParser>(),
+            .store = std::make_shared<const TranscriptStore>(archive),
             .whisperProvisioner = std::make_shared<WhisperProvisioner>(
                 WhisperResourceResolver(settingsStore, archive + QStringLiteral("/resources"), {}, {}), settingsStore,
                 std::make_shared<URLSessionWhisperModelDownloader>(QUrl(QStringLiteral("http://127.0.0.1:9/")))),
-            .recordingSourceStore = RecordingSourceStore(settings),
-            .recordingInboxScanner = {},
-            .sampleArchiveProvider = SampleArchiveProvider(archive),
-            .sourceArtifactParser = {},
+            .recordingSourceStore = std::make_shared<const RecordingSourceStore>(settings),
+            .recordingInboxScanner = nullptr,
+            .sampleArchiveProvider = std::make_shared<const SampleArchiveProvider>(archive),
+            .sourceArtifactParser = nullptr,
             .existingTranscriptImporter = nullptr,
             .recordingNotificationService =
                 std::make_shared<RecordingNotificationService>(QDBusConnection(QStringLiteral("no bus"))),
-            .reviewMediaResolver = {},
+            .reviewMediaResolver = nullptr,
             .playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory()),
-            .autoTranscriptionQueueStore = AutoTranscriptionQueueStore(archive),
+            .autoTranscriptionQueueStore = std::make_shared<const AutoTranscriptionQueueStore>(archive),
             .archiveHealthInspector = nullptr,
             .transcriptionServiceFactory = nullptr,
             .platformPort = std::make_shared<NoDesktop>(),

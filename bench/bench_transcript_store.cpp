@@ -12,6 +12,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 

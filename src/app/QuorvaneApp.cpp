@@ -59,17 +59,17 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     , m_updaterController(QVersionNumber::fromString(QStringLiteral(QUORVANE_VERSION)), environment.updateFeedURL)
 {
     // Each collaborator is only constructed here; the first reads of stored state are the view model's.
-    RecordingFolderParser parser(std::make_shared<MediaDurationCache>());
-    TranscriptStore store;
+    auto parser = std::make_shared<const RecordingFolderParser>(std::make_shared<MediaDurationCache>());
+    auto store = std::make_shared<const TranscriptStore>();
     auto whisperProvisioner = std::make_shared<WhisperProvisioner>(
         WhisperResourceResolver(m_whisperSettingsStore, environment.resourceFolder), m_whisperSettingsStore,
         std::make_shared<URLSessionWhisperModelDownloader>(environment.modelHubURL));
-    RecordingSourceStore recordingSourceStore(m_settings);
-    SampleArchiveProvider sampleArchiveProvider;
+    auto recordingSourceStore = std::make_shared<const RecordingSourceStore>(m_settings);
+    auto sampleArchiveProvider = std::make_shared<const SampleArchiveProvider>();
     // Started now, so the first recording opened finds the media framework ready.
     ReviewMediaPlayer::prepareFramework();
     auto *playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
-    AutoTranscriptionQueueStore autoTranscriptionQueueStore;
+    auto autoTranscriptionQueueStore = std::make_shared<const AutoTranscriptionQueueStore>();
     m_notificationService = std::make_shared<RecordingNotificationService>(environment.sessionBus);
     std::shared_ptr<WorkspacePlatformPort> platformPort = environment.platformPort;
     if (!platformPort) {
@@ -82,12 +82,12 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         .store = std::move(store),
         .whisperProvisioner = std::move(whisperProvisioner),
         .recordingSourceStore = std::move(recordingSourceStore),
-        .recordingInboxScanner = {},
+        .recordingInboxScanner = nullptr,
         .sampleArchiveProvider = std::move(sampleArchiveProvider),
-        .sourceArtifactParser = {},
+        .sourceArtifactParser = nullptr,
         .existingTranscriptImporter = nullptr,
         .recordingNotificationService = m_notificationService,
-        .reviewMediaResolver = {},
+        .reviewMediaResolver = nullptr,
         .playbackController = playbackController,
         .autoTranscriptionQueueStore = std::move(autoTranscriptionQueueStore),
         .archiveHealthInspector = nullptr,

@@ -2,6 +2,7 @@
 
 #include "models/DateForms.h"
 #include "platform/FileIdentity.h"
+#include "services/RecordingFolderParser.h"
 
 #include <QStringList>
 

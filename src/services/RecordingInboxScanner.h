@@ -3,13 +3,13 @@
 #include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/RecordingSource.h"
-#include "services/RecordingFolderParser.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
 
+class RecordingFolderParser;
 struct RecordingInboxScanResult;
 
 // One poll of a watched folder: which of its recordings are new and have stopped changing. A scan only reads

@@ -3,8 +3,14 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/StoreFileLock.h"
+#include "services/TranscriptArchive.h"
 
 #include <QDir>
+
+RecordingIndexStore::RecordingIndexStore(TranscriptArchive archive)
+    : m_archive(std::make_shared<const TranscriptArchive>(std::move(archive)))
+{
+}
 
 const QString RecordingIndexStore::fileName = QStringLiteral("RecordingIndex.json");
 
@@ -27,7 +33,7 @@ void RecordingIndexStore::removeLegacyIndexEntry(const IndexEntryLookup &found, 
 
 Result<RecordingIndex> RecordingIndexStore::loadRecordingIndex() const
 {
-    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> root = m_archive->storageDirectory();
     if (!root)
         return std::unexpected(root.error());
     const QString path = QDir(*root).filePath(fileName);
@@ -72,7 +78,7 @@ VoidResult RecordingIndexStore::changeRecordingIndexEntry(const MeetingRecording
 Result<RecordingIndex> RecordingIndexStore::changeRecordingIndexEntries(
     const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const
 {
-    const Result<QString> folder = m_archive.storageDirectory();
+    const Result<QString> folder = m_archive->storageDirectory();
     if (!folder)
         return std::unexpected(folder.error());
     // The watcher, the queue runner and the notifications each write the index, possibly from other threads or
@@ -106,7 +112,7 @@ Result<RecordingIndex> RecordingIndexStore::changeRecordingIndexEntries(
         return index;
 
     const QJsonObject stored = recordingIndexToJson(*index);
-    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> root = m_archive->storageDirectory();
     if (!root)
         return std::unexpected(root.error());
     if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), TranscriptArchive::encode(stored)); !written)

@@ -3,15 +3,17 @@
 #include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
-#include "services/TranscriptArchive.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class TranscriptArchive;
 
 // The recording index ("RecordingIndex.json") beside the transcripts: the stored status of every recording dealt
 // with. It has several writers: each change of it holds the index file's lock, which every store of the folder
@@ -21,7 +23,7 @@
 // (a higher "schemaVersion") is never changed here: the writers fail for its recording and say why.
 class RecordingIndexStore {
 public:
-    explicit RecordingIndexStore(TranscriptArchive archive) : m_archive(std::move(archive)) {}
+    explicit RecordingIndexStore(TranscriptArchive archive);
 
     // The whole index, for a reader that needs the entries of many recordings. Writes nothing.
     Result<RecordingIndex> loadRecordingIndex() const;
@@ -78,5 +80,5 @@ private:
     Result<RecordingIndex> changeRecordingIndexEntries(
         const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const;
 
-    TranscriptArchive m_archive;
+    std::shared_ptr<const TranscriptArchive> m_archive;
 };

@@ -5,6 +5,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "services/CaptionCueText.h"
+#include "services/OpenedTranscriptSize.h"
 #include "services/SourceArtifactParserBody.h"
 #include "services/SourceArtifactParserCaptions.h"
 #include "services/SourceArtifactParserCommon.h"
@@ -39,6 +40,8 @@ Result<Entries> parseText(const TextPieces &text, SourceArtifactKind kind)
 }
 
 } // namespace
+
+const qint64 SourceArtifactParser::largestFileSize = largestOpenedTranscriptFileSize;
 
 QString describe(SourceArtifactParserError error)
 {

@@ -5,7 +5,6 @@
 #include "models/RecordingAsset.h"
 #include "models/SourceArtifact.h"
 #include "models/TranscriptBlock.h"
-#include "services/OpenedTranscriptSize.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -32,7 +31,7 @@ public:
     // A caption, chat or text file of a meeting takes kilobytes, a few megabytes for one of days; its snapshot goes
     // into the transcript, which opens for editing up to the same size. A larger file is not read, as a file that
     // cannot be read.
-    static constexpr qint64 largestFileSize = largestOpenedTranscriptFileSize;
+    static const qint64 largestFileSize;
 
     // One snapshot per transcript, caption and chat file of the recording, in the recording's asset order.
     QList<SourceArtifact> snapshotArtifacts(const MeetingRecording &recording, const QDateTime &now) const;

@@ -7,6 +7,8 @@
 #include "platform/FolderNameCache.h"
 #include "platform/NativePath.h"
 #include "platform/ProducedFileContents.h"
+#include "services/OpenedTranscriptSize.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
 
@@ -20,6 +22,11 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+TranscriptFileStore::TranscriptFileStore(TranscriptArchive archive)
+    : m_archive(std::make_shared<const TranscriptArchive>(std::move(archive)))
+{
+}
 
 const QString TranscriptFileStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
 
@@ -199,7 +206,7 @@ QString TranscriptFileStore::plainSaveBaseName(const QString &title)
 
 Result<QStringList> TranscriptFileStore::transcriptCandidateURLs(const MeetingRecording &recording) const
 {
-    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> root = m_archive->storageDirectory();
     const Result<QString> transcripts = folderBelow(root, TranscriptArchive::transcriptsFolderName);
     if (!transcripts)
         return std::unexpected(transcripts.error());
@@ -330,12 +337,12 @@ QList<Result<std::optional<QString>>>
 TranscriptFileStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries) const
 {
     using Answer = Result<std::optional<QString>>;
-    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> root = m_archive->storageDirectory();
     const Result<QString> transcripts = folderBelow(root, TranscriptArchive::transcriptsFolderName);
     if (!transcripts)
         return QList<Answer>(queries.size(), Answer(std::unexpected(transcripts.error())));
-    const Result<FolderEntryNames> transcriptEntries = m_archive.folderNames().entryNames(*transcripts);
-    const Result<FolderEntryNames> rootEntries = m_archive.folderNames().entryNames(*root);
+    const Result<FolderEntryNames> transcriptEntries = m_archive->folderNames().entryNames(*transcripts);
+    const Result<FolderEntryNames> rootEntries = m_archive->folderNames().entryNames(*root);
     const QDir transcriptsFolder(*transcripts);
 
     QList<Answer> answers;
@@ -403,14 +410,14 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
     if (VoidResult written = writeFileAtomically(current, documentText(transcript, body)); !written)
         return std::unexpected(written.error());
     // The file is saved; a stale search entry is put right by the next run's listing.
-    (void)m_archive.searchIndex()->upsert(transcript, current);
+    (void)m_archive->searchIndex()->upsert(transcript, current);
 
     for (qsizetype older = 1; older < candidates->size(); ++older) {
         if (!holdsTranscriptOf(*candidates, older, recording))
             continue;
         if (VoidResult removed = removeFile(candidates->at(older)); !removed)
             return std::unexpected(removed.error());
-        (void)m_archive.searchIndex()->remove(candidates->at(older));
+        (void)m_archive->searchIndex()->remove(candidates->at(older));
     }
     return current;
 }
@@ -426,8 +433,13 @@ Result<std::optional<QString>> TranscriptFileStore::setAsideUnopenableTranscript
     Result<QString> aside = setFileAside(*located->found);
     if (!aside)
         return std::unexpected(aside.error());
-    (void)m_archive.searchIndex()->remove(*located->found);
+    (void)m_archive->searchIndex()->remove(*located->found);
     return *aside;
+}
+
+Result<std::optional<QString>> TranscriptFileStore::setAsideUnopenableTranscript(const MeetingRecording &recording) const
+{
+    return setAsideUnopenableTranscript(recording, largestOpenedTranscriptFileSize);
 }
 
 Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const
@@ -448,7 +460,7 @@ Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript,
         return std::unexpected(written.error());
     if (!*written)
         return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
-    (void)m_archive.searchIndex()->upsert(transcript, current);
+    (void)m_archive->searchIndex()->upsert(transcript, current);
     return current;
 }
 
@@ -456,7 +468,7 @@ Result<QString> TranscriptFileStore::save(const TranscriptDocument &transcript) 
 {
     if (VoidResult current = refuseNewerVersion(transcript); !current)
         return std::unexpected(current.error());
-    const Result<QList<IndexedTranscript>> indexed = TranscriptSearch(m_archive).indexedTranscripts();
+    const Result<QList<IndexedTranscript>> indexed = TranscriptSearch(*m_archive).indexedTranscripts();
     if (!indexed)
         return std::unexpected(indexed.error());
     const auto own = std::ranges::find_if(*indexed, [&](const IndexedTranscript &entry) {
@@ -474,7 +486,7 @@ Result<QString> TranscriptFileStore::save(const TranscriptDocument &transcript) 
     } else {
         // A file of the same name holds another transcript (or one the index could not read): it is left
         // alone and the document takes the first free name.
-        const Result<QString> root = m_archive.storageDirectory();
+        const Result<QString> root = m_archive->storageDirectory();
         if (!root)
             return root;
         const QString baseName = plainSaveBaseName(transcript.title);
@@ -488,13 +500,13 @@ Result<QString> TranscriptFileStore::save(const TranscriptDocument &transcript) 
                 break;
         }
     }
-    (void)m_archive.searchIndex()->upsert(transcript, target);
+    (void)m_archive->searchIndex()->upsert(transcript, target);
     return target;
 }
 
 Result<QString> TranscriptFileStore::sampleTranscriptURL() const
 {
-    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> root = m_archive->storageDirectory();
     if (!root)
         return root;
     return QDir(*root).filePath(TranscriptArchive::samplesFolderName + QLatin1Char('/') + sampleTranscriptFileName);
@@ -515,7 +527,7 @@ Result<QString> TranscriptFileStore::saveSample(const TranscriptDocument &transc
     // The write creates the "Samples" folder when it is missing.
     if (VoidResult written = writeFileAtomically(*path, documentText(transcript, body)); !written)
         return std::unexpected(written.error());
-    (void)m_archive.searchIndex()->upsert(transcript, *path);
+    (void)m_archive->searchIndex()->upsert(transcript, *path);
     return path;
 }
 
@@ -532,7 +544,7 @@ Result<std::optional<TranscriptDocument>> TranscriptFileStore::loadSample() cons
     if (raiseSchemaVersion(*transcript)) {
         if (VoidResult written = writeFileAtomically(**path, documentText(*transcript)); !written)
             return std::unexpected(written.error());
-        (void)m_archive.searchIndex()->upsert(*transcript, **path);
+        (void)m_archive->searchIndex()->upsert(*transcript, **path);
     }
     if (transcript->origin != TranscriptDocument::Origin::sample)
         return std::nullopt;
@@ -548,7 +560,7 @@ VoidResult TranscriptFileStore::removeSample() const
         return {};
     if (VoidResult removed = removeFile(**path); !removed)
         return removed;
-    (void)m_archive.searchIndex()->remove(**path);
+    (void)m_archive->searchIndex()->remove(**path);
     return {};
 }
 

@@ -4,15 +4,16 @@
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
 #include "models/WrittenTranscriptBody.h"
-#include "services/OpenedTranscriptSize.h"
-#include "services/TranscriptArchive.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <limits>
+#include <memory>
 #include <optional>
+
+class TranscriptArchive;
 
 // The transcript files of the archive: one document per meeting recording, the included sample's, and documents
 // saved without a recording. Beyond the archive's shared listings of its folders it caches nothing, so every
@@ -20,7 +21,7 @@
 // which calls them one after another.
 class TranscriptFileStore {
 public:
-    explicit TranscriptFileStore(TranscriptArchive archive) : m_archive(std::move(archive)) {}
+    explicit TranscriptFileStore(TranscriptArchive archive);
 
     // --- A recording's transcript ---
 
@@ -75,8 +76,10 @@ public:
     // opened: not read, not a transcript, or larger than `largestSize`. A transcript written in its place then
     // leaves it for someone to mend, as it is often a long edited transcript cut short by a crash. Where it went;
     // none when the recording has no transcript file or it opens.
-    Result<std::optional<QString>> setAsideUnopenableTranscript(
-        const MeetingRecording &recording, qint64 largestSize = largestOpenedTranscriptFileSize) const;
+    Result<std::optional<QString>> setAsideUnopenableTranscript(const MeetingRecording &recording,
+                                                                qint64 largestSize) const;
+    // The same over the size up to which a transcript opens for editing.
+    Result<std::optional<QString>> setAsideUnopenableTranscript(const MeetingRecording &recording) const;
     // Writes the document as the recording's transcript only when the recording has none, also against a
     // save running at the same moment; otherwise fails with
     // `ExistingTranscriptImportError::authoritativeTranscriptExists`. Returns the current file.
@@ -120,5 +123,5 @@ private:
                                              const QString &found) const;
     Result<QString> sampleTranscriptURL() const;
 
-    TranscriptArchive m_archive;
+    std::shared_ptr<const TranscriptArchive> m_archive;
 };

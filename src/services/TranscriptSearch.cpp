@@ -6,6 +6,8 @@
 #include "platform/FileIdentity.h"
 #include "services/ArchiveSearch.h"
 #include "services/PersonStore.h"
+#include "services/SearchIndexProgress.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptSearchIndex.h"
 
 #include <QHash>
@@ -140,6 +142,11 @@ TranscriptSearchResult hitIn(const TranscriptDocument &transcript)
 
 } // namespace
 
+TranscriptSearch::TranscriptSearch(TranscriptArchive archive)
+    : m_archive(std::make_shared<const TranscriptArchive>(std::move(archive)))
+{
+}
+
 Result<QList<TranscriptSearchResult>> TranscriptSearch::searchTranscripts(const QString &query,
                                                                          const std::optional<QUuid> &personID) const
 {
@@ -157,7 +164,7 @@ Result<ArchiveSearch> TranscriptSearch::startArchiveSearch(const QString &query,
         return ArchiveSearch();
 
     Result<QList<SearchCandidate>> candidates =
-        m_archive.searchIndex()->candidates([this] { return m_archive.storedTranscriptURLs(); }, normalized);
+        m_archive->searchIndex()->candidates([this] { return m_archive->storedTranscriptURLs(); }, normalized);
     if (!candidates)
         return std::unexpected(candidates.error());
     if (personID) {
@@ -167,7 +174,7 @@ Result<ArchiveSearch> TranscriptSearch::startArchiveSearch(const QString &query,
         for (const SearchCandidate &candidate : std::as_const(*candidates))
             linked.append(candidate.linkedPersonIDs);
         const QHash<QUuid, PersonReferenceResolution> linkedPeople =
-            m_archive.personStore()->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
+            m_archive->personStore()->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
         candidates->removeIf([&](const SearchCandidate &candidate) {
             return !linksPerson(candidate.linkedPersonIDs, *personID, linkedPeople);
         });
@@ -176,7 +183,7 @@ Result<ArchiveSearch> TranscriptSearch::startArchiveSearch(const QString &query,
     paths.reserve(candidates->size());
     for (const SearchCandidate &candidate : std::as_const(*candidates))
         paths.append(candidate.path);
-    return ArchiveSearch(normalized, std::move(paths), m_archive.searchIndex());
+    return ArchiveSearch(normalized, std::move(paths), m_archive->searchIndex());
 }
 
 QList<TranscriptSearchResult> TranscriptSearch::searchResults(const TranscriptDocument &transcript, const QString &query,
@@ -253,10 +260,10 @@ bool TranscriptSearch::linksPerson(const QList<QUuid> &linkedPersonIDs, const QU
 
 Result<QStringList> TranscriptSearch::unreadableTranscriptURLs() const
 {
-    const Result<QStringList> files = m_archive.storedTranscriptURLs();
+    const Result<QStringList> files = m_archive->storedTranscriptURLs();
     if (!files)
         return std::unexpected(files.error());
-    const Result<QList<IndexedTranscript>> indexed = m_archive.searchIndex()->transcripts([&files] { return files; });
+    const Result<QList<IndexedTranscript>> indexed = m_archive->searchIndex()->transcripts([&files] { return files; });
     if (!indexed)
         return std::unexpected(indexed.error());
     QHash<QString, IndexedTranscript> readable;
@@ -284,7 +291,7 @@ Result<QStringList> TranscriptSearch::unreadableTranscriptURLs() const
 Result<QList<IndexedTranscript>> TranscriptSearch::indexedTranscripts() const
 {
     Result<QList<IndexedTranscript>> entries =
-        m_archive.searchIndex()->transcripts([this] { return m_archive.storedTranscriptURLs(); });
+        m_archive->searchIndex()->transcripts([this] { return m_archive->storedTranscriptURLs(); });
     if (!entries)
         return entries;
 
@@ -324,11 +331,11 @@ Result<qsizetype> TranscriptSearch::savedTranscriptCount() const
     });
 }
 
-quint64 TranscriptSearch::storedTranscriptsGeneration() const { return m_archive.searchIndex()->fileSetGeneration(); }
+quint64 TranscriptSearch::storedTranscriptsGeneration() const { return m_archive->searchIndex()->fileSetGeneration(); }
 
-bool TranscriptSearch::isSearchIndexBuilding() const { return m_archive.searchIndex()->isComparing(); }
+bool TranscriptSearch::isSearchIndexBuilding() const { return m_archive->searchIndex()->isComparing(); }
 
 std::optional<SearchIndexProgress> TranscriptSearch::searchIndexBuildProgress() const
 {
-    return m_archive.searchIndex()->comparingProgress();
+    return m_archive->searchIndex()->comparingProgress();
 }

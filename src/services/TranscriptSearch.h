@@ -4,8 +4,6 @@
 #include "models/Person.h"
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptSearchResult.h"
-#include "services/TranscriptArchive.h"
-#include "services/SearchIndexProgress.h"
 
 #include <QHash>
 #include <QList>
@@ -13,16 +11,19 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class ArchiveSearch;
 class IndexedTranscript;
+class TranscriptArchive;
+struct SearchIndexProgress;
 
 // The saved transcripts as the search index knows them: searching them, counting them, and telling the files
 // that do not read. The index compares itself with the archive's files before it answers.
 class TranscriptSearch {
 public:
-    explicit TranscriptSearch(TranscriptArchive archive) : m_archive(std::move(archive)) {}
+    explicit TranscriptSearch(TranscriptArchive archive);
 
     // The saved transcripts and their supporting files that contain the query (trimmed, lower-cased, as one
     // run of characters), among the transcripts linked to the person (also through merges) when one is given;
@@ -63,5 +64,5 @@ private:
     static bool linksPerson(const QList<QUuid> &linkedPersonIDs, const QUuid &personID,
                             const QHash<QUuid, PersonReferenceResolution> &linkedPeople);
 
-    TranscriptArchive m_archive;
+    std::shared_ptr<const TranscriptArchive> m_archive;
 };

@@ -11,6 +11,7 @@
 #include "platform/OpenedFile.h"
 #include "platform/ProducedFileContents.h"
 #include "services/SearchGrams.h"
+#include "services/SearchIndexProgress.h"
 #include "services/TranscriptArchive.h"
 #include "services/TranscriptSearchIndexFile.h"
 

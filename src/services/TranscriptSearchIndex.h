@@ -5,7 +5,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptSummary.h"
 #include "platform/ContentProducer.h"
-#include "services/SearchIndexProgress.h"
 #include "services/SearchGrams.h"
 #include "services/TranscriptGramIndex.h"
 
@@ -24,6 +23,7 @@
 #include <optional>
 
 class OpenedFile;
+struct SearchIndexProgress;
 
 // A held document's JSON object as stored, in its transcript file or in the index file, for reading parts of it
 // without decoding it whole: `json` is `length` bytes of text followed by the zero padding that a JSON scanner may

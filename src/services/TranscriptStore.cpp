@@ -1,17 +1,31 @@
 #include "services/TranscriptStore.h"
 
 #include "services/RecordingIndexStore.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptExporter.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptPersonLinks.h"
 #include "services/TranscriptSearch.h"
 
-TranscriptFileStore TranscriptStore::transcripts() const { return TranscriptFileStore(m_archive); }
+TranscriptStore::TranscriptStore(std::optional<QString> storageDirectory, std::shared_ptr<PersonStore> personStore)
+    : m_archive(std::make_shared<const TranscriptArchive>(std::move(storageDirectory), std::move(personStore)))
+{
+}
 
-RecordingIndexStore TranscriptStore::recordingIndex() const { return RecordingIndexStore(m_archive); }
+Result<QString> TranscriptStore::storageDirectory() const { return m_archive->storageDirectory(); }
 
-TranscriptSearch TranscriptStore::search() const { return TranscriptSearch(m_archive); }
+const TranscriptArchive &TranscriptStore::archive() const { return *m_archive; }
 
-TranscriptPersonLinks TranscriptStore::personLinks() const { return TranscriptPersonLinks(m_archive.personStore()); }
+std::shared_ptr<const PersonStore> TranscriptStore::personStore() const { return m_archive->personStore(); }
+
+const std::shared_ptr<PersonStore> &TranscriptStore::personStore() { return m_archive->personStore(); }
+
+TranscriptFileStore TranscriptStore::transcripts() const { return TranscriptFileStore(*m_archive); }
+
+RecordingIndexStore TranscriptStore::recordingIndex() const { return RecordingIndexStore(*m_archive); }
+
+TranscriptSearch TranscriptStore::search() const { return TranscriptSearch(*m_archive); }
+
+TranscriptPersonLinks TranscriptStore::personLinks() const { return TranscriptPersonLinks(m_archive->personStore()); }
 
 TranscriptExporter TranscriptStore::exporter() const { return TranscriptExporter(personLinks()); }

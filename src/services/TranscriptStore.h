@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/TranscriptArchive.h"
+#include "models/Error.h"
 
 #include <QString>
 
@@ -9,6 +9,7 @@
 
 class PersonStore;
 class RecordingIndexStore;
+class TranscriptArchive;
 class TranscriptExporter;
 class TranscriptFileStore;
 class TranscriptPersonLinks;
@@ -23,15 +24,12 @@ public:
     // Without a folder the store uses the Application Support folder; tests pass their own. Without a people
     // store it makes one for the same folder. Touches no file.
     explicit TranscriptStore(std::optional<QString> storageDirectory = std::nullopt,
-                             std::shared_ptr<PersonStore> personStore = nullptr)
-        : m_archive(std::move(storageDirectory), std::move(personStore))
-    {
-    }
+                             std::shared_ptr<PersonStore> personStore = nullptr);
 
     // The archive folder, created with its parents on every call.
-    Result<QString> storageDirectory() const { return m_archive.storageDirectory(); }
+    Result<QString> storageDirectory() const;
 
-    const TranscriptArchive &archive() const { return m_archive; }
+    const TranscriptArchive &archive() const;
     TranscriptFileStore transcripts() const;
     RecordingIndexStore recordingIndex() const;
     TranscriptSearch search() const;
@@ -39,9 +37,10 @@ public:
     TranscriptExporter exporter() const;
 
     // A store held as const reads its people but changes none.
-    std::shared_ptr<const PersonStore> personStore() const { return m_archive.personStore(); }
-    const std::shared_ptr<PersonStore> &personStore() { return m_archive.personStore(); }
+    std::shared_ptr<const PersonStore> personStore() const;
+    const std::shared_ptr<PersonStore> &personStore();
 
 private:
-    TranscriptArchive m_archive;
+    // Held by pointer, as by every part, so that the archive's own declaration reaches only the files that use it.
+    std::shared_ptr<const TranscriptArchive> m_archive;
 };

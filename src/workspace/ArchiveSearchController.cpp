@@ -1,6 +1,7 @@
 #include "workspace/ArchiveSearchController.h"
 
 #include "services/ArchiveSearch.h"
+#include "services/SearchIndexProgress.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"

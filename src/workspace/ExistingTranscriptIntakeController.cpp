@@ -1,6 +1,7 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 
 #include "models/ExistingTranscriptImportError.h"
+#include "services/ExistingTranscriptImporter.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"

@@ -3,7 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/SourceArtifact.h"
 #include "models/TranscriptDocument.h"
-#include "services/ExistingTranscriptImporter.h"
+#include "services/ExistingTranscriptImporting.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>

@@ -1,6 +1,7 @@
 #include "workspace/RecordingWatchController.h"
 
 #include "services/RecordingFolderParser.h"
+#include "services/RecordingNotificationServing.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"

@@ -4,7 +4,6 @@
 #include "models/RecordingSource.h"
 #include "services/RecordingInboxScanner.h"
 #include "services/RecordingIndexStore.h"
-#include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
@@ -28,6 +27,7 @@
 #include <stop_token>
 
 class RecordingFolderParser;
+class RecordingNotificationServing;
 class RecordingsController;
 class StatusAlertsController;
 class UnsavedWrites;

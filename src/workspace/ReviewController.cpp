@@ -2,6 +2,7 @@
 
 #include "models/PlaybackTime.h"
 #include "platform/NativePath.h"
+#include "services/SourceArtifactAvailability.h"
 #include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ReviewPlaybackController.h"

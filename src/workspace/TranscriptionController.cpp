@@ -4,6 +4,7 @@
 #include "models/SpeakerPaletteAssignments.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"

@@ -1,17 +1,6 @@
 #pragma once
 
-#include "services/AutoTranscriptionQueueStore.h"
-#include "services/ExistingTranscriptImporter.h"
 #include "services/OpenedTranscriptSize.h"
-#include "services/RecordingFolderParser.h"
-#include "services/RecordingInboxScanner.h"
-#include "services/RecordingNotificationServing.h"
-#include "services/RecordingSourceStore.h"
-#include "services/ReviewMediaResolver.h"
-#include "services/SampleArchiveProvider.h"
-#include "services/SourceArtifactParser.h"
-#include "services/TranscriptStore.h"
-#include "services/WhisperProvisioner.h"
 #include "workspace/TranscriptionServiceFactory.h"
 
 #include <QDateTime>
@@ -21,26 +10,41 @@
 #include <memory>
 
 class ArchiveHealthInspecting;
+class AutoTranscriptionQueueStore;
+class ExistingTranscriptImporting;
+class RecordingFolderParser;
+class RecordingInboxScanner;
+class RecordingNotificationServing;
+class RecordingSourceStore;
+struct ReviewMediaResolver;
 class ReviewPlaybackController;
+class SampleArchiveProvider;
+class SourceArtifactParser;
+class TranscriptStore;
+class WhisperProvisioner;
 class WorkspacePlatformPort;
 
 // Everything the workspace works with, built by the application once and kept for the life of the workspace.
-// Tests use real stores in a temporary folder and replace only what a test cannot run.
+// Tests use real stores in a temporary folder and replace only what a test cannot run. The stores and services
+// are held by pointer, so that a file which builds the workspace includes only those it makes itself.
 struct WorkspaceCollaborators {
-    RecordingFolderParser parser;
-    TranscriptStore store;
+    std::shared_ptr<const RecordingFolderParser> parser;
+    std::shared_ptr<const TranscriptStore> store;
     std::shared_ptr<WhisperProvisioner> whisperProvisioner;
-    RecordingSourceStore recordingSourceStore;
-    RecordingInboxScanner recordingInboxScanner;
-    SampleArchiveProvider sampleArchiveProvider;
-    SourceArtifactParser sourceArtifactParser;
+    std::shared_ptr<const RecordingSourceStore> recordingSourceStore;
+    // None: a RecordingInboxScanner.
+    std::shared_ptr<const RecordingInboxScanner> recordingInboxScanner;
+    std::shared_ptr<const SampleArchiveProvider> sampleArchiveProvider;
+    // None: a SourceArtifactParser.
+    std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
     // None: an ExistingTranscriptImporter.
     std::shared_ptr<const ExistingTranscriptImporting> existingTranscriptImporter;
     std::shared_ptr<RecordingNotificationServing> recordingNotificationService;
-    ReviewMediaResolver reviewMediaResolver;
+    // None: a ReviewMediaResolver.
+    std::shared_ptr<const ReviewMediaResolver> reviewMediaResolver;
     // Shared with the review views; the workspace becomes its parent when it has none.
     ReviewPlaybackController *playbackController = nullptr;
-    AutoTranscriptionQueueStore autoTranscriptionQueueStore;
+    std::shared_ptr<const AutoTranscriptionQueueStore> autoTranscriptionQueueStore;
     // None: an ArchiveHealthInspector of the archive folder.
     std::shared_ptr<const ArchiveHealthInspecting> archiveHealthInspector;
     // None: the whisper command line with our diarization engine.

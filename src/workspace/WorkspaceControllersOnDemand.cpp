@@ -1,6 +1,15 @@
 #include "workspace/WorkspaceControllersOnDemand.h"
 
+#include "services/ArchiveHealthInspector.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/RecordingFolderParser.h"
+#include "services/RecordingInboxScanner.h"
+#include "services/RecordingSourceStore.h"
+#include "services/ReviewMediaResolver.h"
+#include "services/SampleArchiveProvider.h"
+#include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
@@ -32,9 +41,9 @@
 WorkspaceControllersOnDemand::WorkspaceControllersOnDemand(WorkspaceCollaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::make_unique<WorkspaceCollaborators>(std::move(collaborators)))
-    , m_store(std::make_unique<TranscriptStore>(m_collaborators->store))
-    , m_recordingSourceStore(std::make_unique<RecordingSourceStore>(m_collaborators->recordingSourceStore))
-    , m_sampleArchiveProvider(std::make_unique<SampleArchiveProvider>(m_collaborators->sampleArchiveProvider))
+    , m_store(std::make_unique<TranscriptStore>(*m_collaborators->store))
+    , m_recordingSourceStore(std::make_unique<RecordingSourceStore>(*m_collaborators->recordingSourceStore))
+    , m_sampleArchiveProvider(std::make_unique<SampleArchiveProvider>(*m_collaborators->sampleArchiveProvider))
     , m_playbackController(m_collaborators->playbackController)
     , m_platformPort(m_collaborators->platformPort)
     , m_now(m_collaborators->now)
@@ -52,8 +61,9 @@ WorkspaceControllersOnDemand::WorkspaceControllersOnDemand(WorkspaceCollaborator
         m_collaborators->transcriptionServiceFactory = defaultTranscriptionServiceFactory(m_archiveFolder);
 
     m_transcripts = std::make_shared<const TranscriptFileStore>(m_store->transcripts());
-    m_parser = std::make_shared<const RecordingFolderParser>(m_collaborators->parser);
-    m_sourceArtifactParser = std::make_shared<const SourceArtifactParser>(m_collaborators->sourceArtifactParser);
+    m_parser = m_collaborators->parser;
+    m_sourceArtifactParser = m_collaborators->sourceArtifactParser ? m_collaborators->sourceArtifactParser
+                                                                   : std::make_shared<const SourceArtifactParser>();
 }
 
 WorkspaceControllersOnDemand::~WorkspaceControllersOnDemand()
@@ -141,14 +151,15 @@ void WorkspaceControllersOnDemand::make(Part part)
                                                           collaborators.unsavedWriteRetryInterval);
         break;
     case Part::recordings:
-        m_recordings = std::make_unique<RecordingsController>(collaborators.parser, *m_store, *m_sampleArchiveProvider,
+        m_recordings = std::make_unique<RecordingsController>(*m_parser, *m_store, *m_sampleArchiveProvider,
                                                               statusAlerts());
         break;
     case Part::watching:
         m_watching = std::make_unique<RecordingWatchController>(
             RecordingWatchController::Collaborators{
                 .parser = m_parser,
-                .scanner = std::move(collaborators.recordingInboxScanner),
+                .scanner = collaborators.recordingInboxScanner ? *collaborators.recordingInboxScanner
+                                                                : RecordingInboxScanner(),
                 .recordingIndex = m_store->recordingIndex(),
                 .sourceStore = *m_recordingSourceStore,
                 .notificationService = std::move(collaborators.recordingNotificationService),
@@ -184,7 +195,8 @@ void WorkspaceControllersOnDemand::make(Part part)
     case Part::review:
         m_review = std::make_unique<ReviewController>(
             ReviewController::Collaborators{
-                .resolver = std::move(collaborators.reviewMediaResolver),
+                .resolver =
+                    collaborators.reviewMediaResolver ? *collaborators.reviewMediaResolver : ReviewMediaResolver(),
                 .playback = *m_playbackController,
                 .platformPort = m_platformPort,
                 .now = m_now,
@@ -206,7 +218,7 @@ void WorkspaceControllersOnDemand::make(Part part)
     case Part::autoTranscriptionQueue:
         m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
             AutoTranscriptionQueueController::Collaborators{
-                .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
+                .queueStore = *collaborators.autoTranscriptionQueueStore,
                 .transcriptStore = m_transcripts,
                 .sourceStore = *m_recordingSourceStore,
                 .sourceArtifactParser = m_sourceArtifactParser,

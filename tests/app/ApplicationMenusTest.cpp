@@ -7,6 +7,7 @@
 #include "WorkspaceTest.h"
 #include "app/ApplicationMenus.h"
 #include "app/UpdateController.h"
+#include "services/RecordingSourceStore.h"
 #include "services/SampleArchiveProvider.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingImportController.h"

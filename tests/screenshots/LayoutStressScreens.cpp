@@ -4,6 +4,7 @@
 #include "FixtureArchive.h"
 #include "MediaFixtures.h"
 #include "ScreenRegistry.h"
+#include "services/TranscriptStore.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/TranscriptWorkspace.h"

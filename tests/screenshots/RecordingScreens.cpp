@@ -7,6 +7,7 @@
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
 #include "WhisperSetup.h"
+#include "services/TranscriptStore.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/TranscriptToolbar.h"

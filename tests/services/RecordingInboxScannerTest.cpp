@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "platform/FileIdentity.h"
+#include "services/RecordingFolderParser.h"
 #include "services/RecordingInboxScanner.h"
 
 #include <QDir>

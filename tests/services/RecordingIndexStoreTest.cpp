@@ -2,6 +2,7 @@
 
 #include "RecordingBuilders.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptArchive.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "services/TranscriptArchive.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -10,6 +10,7 @@
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/PersonStore.h"
 #include "services/RecordingIndexStore.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptExporter.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"

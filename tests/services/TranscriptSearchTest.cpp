@@ -7,6 +7,7 @@
 #include "services/PersonStore.h"
 #include "services/RecordingFolderParser.h"
 #include "services/SourceArtifactParser.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptStore.h"
 
 #include <QDir>

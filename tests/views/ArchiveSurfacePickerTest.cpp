@@ -8,6 +8,7 @@
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ShownTranscriptController.h"

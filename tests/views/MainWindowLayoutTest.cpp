@@ -4,6 +4,7 @@
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "platform/NativePath.h"
+#include "services/RecordingSourceStore.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/SidebarColumn.h"

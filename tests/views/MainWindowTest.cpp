@@ -4,6 +4,7 @@
 #include "QStringPrinting.h"
 #include "WorkspaceTest.h"
 #include "services/RecordingFolderParser.h"
+#include "services/RecordingSourceStore.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/widgets/FocusRing.h"

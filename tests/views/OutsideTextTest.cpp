@@ -9,6 +9,7 @@
 #include "WorkspaceTest.h"
 #include "services/PersonStore.h"
 #include "services/RecordingFolderParser.h"
+#include "services/RecordingSourceStore.h"
 #include "services/TranscriptFileStore.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"

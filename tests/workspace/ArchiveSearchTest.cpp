@@ -10,8 +10,10 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -364,7 +366,7 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     const QString blocked = QDir(fixture.archive).filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(writeFileAtomically(blocked, "not a folder"));
     WorkspaceCollaborators collaborators = fixture.collaborators();
-    collaborators.store = TranscriptStore(blocked);
+    collaborators.store = std::make_shared<const TranscriptStore>(blocked);
     rebuildControllers(std::move(collaborators));
     controllers->statusAlerts().setErrorMessage(std::nullopt);
 

@@ -13,6 +13,7 @@
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewController.h"

@@ -3,8 +3,10 @@
 #include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
+#include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingSourceStore.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
@@ -186,7 +188,7 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     const QString notAFolder = elsewhere.filePath(QStringLiteral("queue"));
     writeTextFile(notAFolder, "a file");
     WorkspaceCollaborators broken = collaborators();
-    broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
+    broken.autoTranscriptionQueueStore = std::make_shared<const AutoTranscriptionQueueStore>(notAFolder);
     rebuild(std::move(broken));
     ASSERT_TRUE(workspace->autoTranscriptionQueue().snapshot().isPaused);
     workspace->statusAlerts().setErrorMessage(std::nullopt);

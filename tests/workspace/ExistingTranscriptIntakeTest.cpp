@@ -9,6 +9,7 @@
 #include "RecordingListTest.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
+#include "services/ExistingTranscriptImporter.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingIndexStore.h"
 #include "services/SampleArchiveProvider.h"

@@ -10,6 +10,7 @@
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"

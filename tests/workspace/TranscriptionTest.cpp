@@ -12,6 +12,7 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "services/RecordingIndexStore.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"

@@ -10,6 +10,7 @@
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
 #include "services/RecordingSourceStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"

@@ -6,6 +6,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "services/RecordingSourceStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"

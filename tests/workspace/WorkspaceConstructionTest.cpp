@@ -3,6 +3,7 @@
 #include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "services/AutoTranscriptionQueueStore.h"
 #include "services/PersonStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"

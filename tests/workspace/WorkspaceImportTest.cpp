@@ -4,6 +4,7 @@
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "services/RecordingIndexStore.h"
+#include "services/RecordingSourceStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"

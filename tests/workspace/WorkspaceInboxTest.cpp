@@ -3,6 +3,7 @@
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "services/RecordingSourceStore.h"
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"

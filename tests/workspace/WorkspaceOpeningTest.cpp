@@ -19,6 +19,9 @@
 #include "workspace/ReviewPlaybackController.h"
 
 #include "platform/FileContents.h"
+#include "services/ExistingTranscriptImporter.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"

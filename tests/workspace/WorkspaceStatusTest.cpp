@@ -4,8 +4,11 @@
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "services/RecordingFolderParser.h"
+#include "services/RecordingIndexStore.h"
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RememberedRecordingList.h"
@@ -36,7 +39,7 @@ protected:
     }
     void store(const MeetingRecording &recording, RecordingStatus status, std::optional<QString> detail)
     {
-        ASSERT_TRUE(fixture.collaborators().store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail));
+        ASSERT_TRUE(fixture.collaborators().store->recordingIndex().upsertRecordingIndexEntry(recording, status, detail));
     }
     void saveTranscript(const MeetingRecording &recording)
     {

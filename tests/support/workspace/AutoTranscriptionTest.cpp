@@ -3,6 +3,7 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "WhisperStandIn.h"
+#include "services/AutoTranscriptionQueueStore.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>

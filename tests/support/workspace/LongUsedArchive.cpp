@@ -3,6 +3,7 @@
 #include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
 #include "services/PersonStore.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 

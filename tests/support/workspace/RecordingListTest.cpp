@@ -6,6 +6,7 @@
 #include "services/RecordingFolderParser.h"
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingImportController.h"

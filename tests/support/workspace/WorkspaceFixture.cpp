@@ -6,8 +6,15 @@
 #include "FakeRecordingNotifications.h"
 #include "FakeReviewMediaPlayer.h"
 #include "platform/ApplicationSupport.h"
+#include "services/AutoTranscriptionQueueStore.h"
 #include "services/MediaDurationCache.h"
+#include "services/RecordingFolderParser.h"
+#include "services/RecordingSourceStore.h"
+#include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
 #include "services/URLSessionWhisperModelDownloader.h"
+#include "services/WhisperProvisioner.h"
+#include "services/WhisperResourceResolver.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -41,18 +48,18 @@ WorkspaceCollaborators WorkspaceFixture::collaborators()
 WorkspaceCollaborators WorkspaceFixture::collaborators(ReviewMediaPlayerFactory mediaPlayers)
 {
     return {
-        .parser = RecordingFolderParser(std::make_shared<MediaDurationCache>(archive)),
-        .store = TranscriptStore(archive),
+        .parser = std::make_shared<const RecordingFolderParser>(std::make_shared<MediaDurationCache>(archive)),
+        .store = std::make_shared<const TranscriptStore>(archive),
         .whisperProvisioner = provisioner(),
-        .recordingSourceStore = RecordingSourceStore(whisper.settings),
-        .recordingInboxScanner = {},
-        .sampleArchiveProvider = SampleArchiveProvider(archive),
-        .sourceArtifactParser = {},
+        .recordingSourceStore = std::make_shared<const RecordingSourceStore>(whisper.settings),
+        .recordingInboxScanner = nullptr,
+        .sampleArchiveProvider = std::make_shared<const SampleArchiveProvider>(archive),
+        .sourceArtifactParser = nullptr,
         .existingTranscriptImporter = nullptr,
         .recordingNotificationService = notifications,
-        .reviewMediaResolver = {},
+        .reviewMediaResolver = nullptr,
         .playbackController = new ReviewPlaybackController(std::move(mediaPlayers)),
-        .autoTranscriptionQueueStore = AutoTranscriptionQueueStore(archive),
+        .autoTranscriptionQueueStore = std::make_shared<const AutoTranscriptionQueueStore>(archive),
         .archiveHealthInspector = nullptr,
         .transcriptionServiceFactory = nullptr,
         .platformPort = platform,
