@@ -4,6 +4,8 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingSelecting.h"
+#include "workspace/ListedRecordings.h"
+#include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RememberedRecordingList.h"

@@ -6,6 +6,7 @@
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
