@@ -1,11 +1,12 @@
 #include "workspace/RecordingImportController.h"
 
 #include "services/RecordingFolderParser.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
-#include "workspace/RecordingSelecting.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/PreparedRecordingStatuses.h"
+#include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RememberedRecordingList.h"

@@ -10,6 +10,7 @@
 #include "services/TranscriptFileStore.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/UnsavedWrites.h"

@@ -6,6 +6,7 @@
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
