@@ -4,6 +4,7 @@
 #include "models/TranscriptionError.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "services/TranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"

@@ -5,7 +5,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
-#include "services/TranscriptionService.h"
 #include "services/WhisperToolDescription.h"
 #include "workspace/Observed.h"
 #include "workspace/TranscriptionBatchCounts.h"
@@ -33,6 +32,7 @@ class SourceArtifactParser;
 class StatusAlertsController;
 class TranscriptFileStore;
 class TranscriptSessionController;
+class TranscriptionService;
 class UnsavedWrites;
 class WhisperProvisioner;
 class WhisperResourceResolver;

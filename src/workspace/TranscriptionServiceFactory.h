@@ -2,10 +2,10 @@
 
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
-#include "services/TranscriptionService.h"
-
 #include <functional>
 #include <memory>
+
+class TranscriptionService;
 
 // Makes the service a run transcribes with, for a ready whisper configuration and the language and model chosen.
 using TranscriptionServiceFactory = std::function<std::shared_ptr<const TranscriptionService>(
