@@ -2,10 +2,11 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
+#include "models/TextRange.h"
 #include "platform/LargePages.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/SerialFileWriter.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/SplitTurnAvailability.h"
 #include "workspace/StatusAlertsController.h"

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "models/TextRange.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
 #include "models/ParsedTranscriptBody.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
