@@ -9,6 +9,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <gtest/gtest.h>
