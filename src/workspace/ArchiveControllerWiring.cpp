@@ -1,6 +1,7 @@
 #include "workspace/ArchiveControllerWiring.h"
 
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"

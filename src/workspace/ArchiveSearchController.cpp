@@ -5,6 +5,7 @@
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/TranscriptSearchResult.h"
-#include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
 
 #include <QList>
@@ -24,6 +23,8 @@ class SavedTranscriptOpening;
 class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptStore;
+
+enum class ArchiveScreen;
 
 // The search over every saved transcript and supporting file, and what the archive holds: the query and the
 // person filter, the hits and the highlighted one, opening a hit as the shown transcript, the saved transcripts

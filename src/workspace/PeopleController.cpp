@@ -6,6 +6,7 @@
 #include "services/PersonStore.h"
 #include "services/TranscriptPersonLinks.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/SerialFileWrite.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -187,7 +188,7 @@ void PeopleController::saveChange(PersonStore::Change change)
         std::optional<Error> refusal;
         FileCatalog held;
     };
-    m_session.writeInOrder(SerialFileWriter::Write(
+    m_session.writeInOrder(SerialFileWrite(
         [store = m_store, change = std::move(change), lent = lendCatalog()] {
             Result<PersonCatalog> written = store->change(change);
             std::optional<Error> refusal;
@@ -215,7 +216,7 @@ void PeopleController::saveChange(PersonStore::Change change)
 
 void PeopleController::refreshPeople()
 {
-    m_session.writeInOrder(SerialFileWriter::Write(
+    m_session.writeInOrder(SerialFileWrite(
         [store = m_store, lent = lendCatalog()] { return fileCatalog(store->catalog(), *lent); },
         [self = QPointer<PeopleController>(this)](Result<FileCatalog> read) {
             if (!self)

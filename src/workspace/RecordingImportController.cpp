@@ -1,8 +1,11 @@
 #include "workspace/RecordingImportController.h"
 
 #include "services/RecordingFolderParser.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/ListedRecordings.h"
+#include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "services/RecordingSourceStore.h"
-#include "workspace/ListedRecordings.h"
-#include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingListApplying.h"
 
 #include <QHash>
@@ -26,6 +24,8 @@ class ShownTranscriptLeaving;
 class StatusAlertsController;
 class WorkspacePlatformPort;
 class WorkspaceSurfaceSwitching;
+struct ListedRecordings;
+struct PreparedRecordingStatuses;
 
 // The remembered folders and the recording list they give: importing a folder, reloading the list from the
 // folders, forgetting them, and opening the recording a notification names once the list has it. Parsing runs

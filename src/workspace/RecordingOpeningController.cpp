@@ -5,6 +5,7 @@
 #include "platform/FileIdentity.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/OpeningThreadPool.h"

@@ -5,9 +5,7 @@
 #include "services/RecordingInboxScanner.h"
 #include "services/RecordingIndexStore.h"
 #include "services/RecordingSourceStore.h"
-#include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
-#include "workspace/PreparedRecordingStatuses.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -31,6 +29,8 @@ class RecordingNotificationServing;
 class RecordingsController;
 class StatusAlertsController;
 class UnsavedWrites;
+struct ListedRecordings;
+struct PreparedRecordingStatuses;
 
 // The watched folders: a pass over them after each interval, which takes in the completed recordings that
 // appeared, announces them and reloads the recording list; and each folder's watch and notification switches.
@@ -38,6 +38,9 @@ class UnsavedWrites;
 // recording and showing a reloaded list touch more than the list.
 class RecordingWatchController : public QObject {
     Q_OBJECT
+    // The reloaded list's signal carries them: only its meta-object needs them whole.
+    Q_MOC_INCLUDE("workspace/ListedRecordings.h")
+    Q_MOC_INCLUDE("workspace/PreparedRecordingStatuses.h")
 
 public:
     struct Collaborators {

@@ -1,8 +1,34 @@
 #pragma once
 
-#include "workspace/WorkspaceControllers.h"
-
 #include <QObject>
+
+#include <memory>
+
+class ArchiveHealthController;
+class ArchiveSearchController;
+class AutoTranscriptionQueueController;
+class ExistingTranscriptIntakeController;
+class PeopleController;
+class RecordingImportController;
+class RecordingOpeningController;
+class RecordingSourceStore;
+class RecordingWatchController;
+class RecordingsController;
+class ReviewController;
+class ReviewPlaybackController;
+class SampleArchiveController;
+class SavedTranscriptOpener;
+class ShownTranscriptController;
+class StatusAlertsController;
+class TranscriptSessionController;
+class TranscriptSharingController;
+class TranscriptStore;
+class TranscriptionController;
+class UnsavedWrites;
+class WorkspaceControllers;
+class WorkspaceNavigationController;
+class WorkspacePlatformPort;
+struct WorkspaceCollaborators;
 
 // The window's workspace: the one assembly of the feature controllers, handed out by reference; the views and
 // the menus work on the controllers they show. It lives on the main thread; background work runs on worker
@@ -17,55 +43,51 @@ public:
 
     // ---- Feature controllers ----
 
-    StatusAlertsController &statusAlerts() { return m_controllers.statusAlerts(); }
-    const StatusAlertsController &statusAlerts() const { return m_controllers.statusAlerts(); }
-    UnsavedWrites &unsavedWrites() { return m_controllers.unsavedWrites(); }
-    RecordingsController &recordings() { return m_controllers.recordings(); }
-    const RecordingsController &recordings() const { return m_controllers.recordings(); }
-    RecordingWatchController &watching() { return m_controllers.watching(); }
-    const RecordingWatchController &watching() const { return m_controllers.watching(); }
-    ArchiveHealthController &archiveHealth() { return m_controllers.archiveHealth(); }
-    const ArchiveHealthController &archiveHealth() const { return m_controllers.archiveHealth(); }
-    ArchiveSearchController &archiveSearch() { return m_controllers.archiveSearch(); }
-    const ArchiveSearchController &archiveSearch() const { return m_controllers.archiveSearch(); }
-    ShownTranscriptController &shownTranscript() { return m_controllers.shownTranscript(); }
-    const ShownTranscriptController &shownTranscript() const { return m_controllers.shownTranscript(); }
-    TranscriptSessionController &transcriptSession() { return m_controllers.transcriptSession(); }
-    const TranscriptSessionController &transcriptSession() const { return m_controllers.transcriptSession(); }
-    ExistingTranscriptIntakeController &existingTranscriptIntake() { return m_controllers.existingTranscriptIntake(); }
-    const ExistingTranscriptIntakeController &existingTranscriptIntake() const
-    {
-        return m_controllers.existingTranscriptIntake();
-    }
-    PeopleController &peopleCatalog() { return m_controllers.peopleCatalog(); }
-    const PeopleController &peopleCatalog() const { return m_controllers.peopleCatalog(); }
-    ReviewController &review() { return m_controllers.review(); }
-    const ReviewController &review() const { return m_controllers.review(); }
-    TranscriptionController &transcription() { return m_controllers.transcription(); }
-    const TranscriptionController &transcription() const { return m_controllers.transcription(); }
-    AutoTranscriptionQueueController &autoTranscriptionQueue() { return m_controllers.autoTranscriptionQueue(); }
-    const AutoTranscriptionQueueController &autoTranscriptionQueue() const
-    {
-        return m_controllers.autoTranscriptionQueue();
-    }
-    SavedTranscriptOpener &savedTranscriptOpener() { return m_controllers.savedTranscriptOpener(); }
-    WorkspaceNavigationController &navigation() { return m_controllers.navigation(); }
-    const WorkspaceNavigationController &navigation() const { return m_controllers.navigation(); }
-    RecordingOpeningController &recordingOpening() { return m_controllers.recordingOpening(); }
-    RecordingImportController &recordingImport() { return m_controllers.recordingImport(); }
-    TranscriptSharingController &sharing() { return m_controllers.sharing(); }
-    SampleArchiveController &sampleArchive() { return m_controllers.sampleArchive(); }
+    StatusAlertsController &statusAlerts();
+    const StatusAlertsController &statusAlerts() const;
+    UnsavedWrites &unsavedWrites();
+    RecordingsController &recordings();
+    const RecordingsController &recordings() const;
+    RecordingWatchController &watching();
+    const RecordingWatchController &watching() const;
+    ArchiveHealthController &archiveHealth();
+    const ArchiveHealthController &archiveHealth() const;
+    ArchiveSearchController &archiveSearch();
+    const ArchiveSearchController &archiveSearch() const;
+    ShownTranscriptController &shownTranscript();
+    const ShownTranscriptController &shownTranscript() const;
+    TranscriptSessionController &transcriptSession();
+    const TranscriptSessionController &transcriptSession() const;
+    ExistingTranscriptIntakeController &existingTranscriptIntake();
+    const ExistingTranscriptIntakeController &existingTranscriptIntake() const;
+    PeopleController &peopleCatalog();
+    const PeopleController &peopleCatalog() const;
+    ReviewController &review();
+    const ReviewController &review() const;
+    TranscriptionController &transcription();
+    const TranscriptionController &transcription() const;
+    AutoTranscriptionQueueController &autoTranscriptionQueue();
+    const AutoTranscriptionQueueController &autoTranscriptionQueue() const;
+    SavedTranscriptOpener &savedTranscriptOpener();
+    WorkspaceNavigationController &navigation();
+    const WorkspaceNavigationController &navigation() const;
+    RecordingOpeningController &recordingOpening();
+    RecordingImportController &recordingImport();
+    TranscriptSharingController &sharing();
+    SampleArchiveController &sampleArchive();
 
     // ---- Collaborators ----
 
     // The archive every controller works on.
-    const TranscriptStore &store() const { return m_controllers.store(); }
-    const RecordingSourceStore &recordingSourceStore() const { return m_controllers.recordingSourceStore(); }
-    ReviewPlaybackController &playbackController() const { return m_controllers.playbackController(); }
+    const TranscriptStore &store() const;
+    const RecordingSourceStore &recordingSourceStore() const;
+    ReviewPlaybackController &playbackController() const;
     // The health screen hands an unreadable record to the file manager, and the Supporting Files inspector a
     // supporting file to the desktop, to open or to show it: neither is opened by the application itself.
-    WorkspacePlatformPort &platformPort() const { return m_controllers.platformPort(); }
+    WorkspacePlatformPort &platformPort() const;
 
 private:
-    WorkspaceControllers m_controllers;
+    // Held by pointer so that a change to the assembly recompiles only the files that build it, not every file
+    // that takes a controller from the window's workspace.
+    std::unique_ptr<WorkspaceControllers> m_controllers;
 };

@@ -5,6 +5,8 @@
 #include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/ListedRecordings.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingStatusResolution.h"
 #include "workspace/RememberedRecordingList.h"
 #include "workspace/SerialBackgroundWork.h"
@@ -91,6 +93,7 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
                                            SampleArchiveProvider sampleArchiveProvider,
                                            StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
+    , m_inboxFilter(this, &RecordingsController::inboxFilterChanged, RecordingInboxFilter::all)
     , m_indexWrites(std::make_unique<SerialBackgroundWork>(BackgroundPriority::userInitiated))
     , m_parser(std::make_shared<const RecordingFolderParser>(std::move(parser)))
     , m_store(std::make_shared<const TranscriptStore>(std::move(store)))

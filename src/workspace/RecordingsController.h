@@ -3,9 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 #include "models/RecordingSource.h"
-#include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
-#include "workspace/RecordingInboxFilter.h"
 
 #include <QFuture>
 #include <QHash>
@@ -27,6 +25,8 @@ class StatusAlertsController;
 class TranscriptStore;
 
 struct InboxRecording;
+struct ListedRecordingKey;
+struct ListedRecordings;
 struct MadeStatusTables;
 struct PreparedRecordingStatuses;
 struct RememberedRecordingList;
@@ -34,6 +34,7 @@ struct ResolvedRecordingStatus;
 struct ShownRecordingStatuses;
 
 enum class BackgroundPriority;
+enum class RecordingInboxFilter;
 
 // The recording list and the open recording: the recordings the remembered folders list, with the included
 // sample; the status of each as the inbox shows it and the recording index stores it; and the inbox filter.
@@ -225,8 +226,8 @@ private:
                                                                &RecordingsController::recordingStatusDetailsChanged};
     Property<QHash<QString, RecordingIndexEntry>> m_recordingIndexEntries{
         this, &RecordingsController::recordingIndexEntriesChanged};
-    Property<RecordingInboxFilter> m_inboxFilter{this, &RecordingsController::inboxFilterChanged,
-                                                 RecordingInboxFilter::all};
+    // Every recording at first; set in the constructor, where the filters are known.
+    Property<RecordingInboxFilter> m_inboxFilter;
 
     Property<QHash<QString, QString>> m_savedTranscriptFiles{this, &RecordingsController::savedTranscriptFilesChanged};
     // One lookup runs at a time; one asked for meanwhile runs after it, for the list as it is then.

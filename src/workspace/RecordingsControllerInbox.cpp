@@ -1,6 +1,8 @@
 #include "workspace/RecordingsController.h"
 
 #include "workspace/InboxRecording.h"
+#include "workspace/ListedRecordings.h"
+#include "workspace/RecordingInboxFilter.h"
 
 #include <algorithm>
 

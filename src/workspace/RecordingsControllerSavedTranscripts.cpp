@@ -4,6 +4,7 @@
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/ListedRecordings.h"
 #include "workspace/StatusAlertsController.h"
 
 namespace {

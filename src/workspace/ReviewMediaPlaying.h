@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+// A player goes with its maker: whoever implements one also makes it.
+#include "workspace/ReviewMediaPlayerFactory.h"
 
-#include <functional>
-#include <memory>
+#include <QObject>
 
 // The platform player of one review media file, as the review playback controller needs it. A player is made
 // for one file and never fails to be made, even for a file that cannot be played: such a player just never
@@ -28,5 +27,3 @@ signals:
     // At most once per player; never when the duration cannot be read.
     void durationLoaded(double seconds);
 };
-
-using ReviewMediaPlayerFactory = std::function<std::unique_ptr<ReviewMediaPlaying>(const QString &filePath)>;

@@ -1,6 +1,7 @@
 #include "workspace/ReviewPlaybackController.h"
 
 #include "models/PlaybackTime.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <cmath>
 #include <limits>

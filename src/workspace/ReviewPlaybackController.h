@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workspace/Observed.h"
-#include "workspace/ReviewMediaPlaying.h"
+#include "workspace/ReviewMediaPlayerFactory.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+
+class ReviewMediaPlaying;
 
 // The one review player of the application: plays one media file of the open transcript and publishes which
 // file is loaded, the position, the duration and whether it plays. The view model loads, unloads and

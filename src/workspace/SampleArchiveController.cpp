@@ -7,6 +7,7 @@
 #include "workspace/RecordingListApplying.h"
 #include "workspace/RecordingSelecting.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SerialFileWrite.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
 #include "workspace/StatusAlertsController.h"
@@ -137,7 +138,7 @@ void SampleArchiveController::removeSampleArchive()
     // its file back. The window goes on meanwhile.
     const QPointer self(this);
     m_controllers.session.setSampleBeingReplaced(true);
-    m_controllers.session.writeInOrder(SerialFileWriter::Write(
+    m_controllers.session.writeInOrder(SerialFileWrite(
         [provider = *m_collaborators.provider, store = *m_collaborators.store] {
             VoidResult removed = store.removeSample();
             if (removed)

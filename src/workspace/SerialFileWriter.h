@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/BackgroundWork.h"
+#include "workspace/SerialFileWrite.h"
 
 #include <QFuture>
 #include <QMutex>
@@ -30,25 +30,8 @@ class SerialFileWriter final : public QObject {
     Q_OBJECT
 
 public:
-    using Finish = std::function<void()>;
-    // A write, and what is done on the window's thread with its outcome: the work's Result, or the failure it
-    // threw. A write's outcome is always handled, so whoever waits for it never waits in vain.
-    class Write {
-    public:
-        template <typename Work, typename Handle>
-        Write(Work work, Handle handle)
-            : m_run([work = std::move(work), handle = std::move(handle)]() mutable -> Finish {
-                return [handle, answer = answerOf(work)]() mutable { handle(std::move(answer)); };
-            })
-        {
-        }
-
-        // Writes on the calling thread; what is to be done with the outcome.
-        Finish operator()() const { return m_run(); }
-
-    private:
-        std::function<Finish()> m_run;
-    };
+    using Finish = SerialFileWrite::Finish;
+    using Write = SerialFileWrite;
 
     explicit SerialFileWriter(std::chrono::milliseconds coalescing, QObject *parent = nullptr);
     // Runs the waiting writes and waits for them; what their outcomes would do on the window's thread is dropped,

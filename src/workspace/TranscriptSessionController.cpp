@@ -3,6 +3,7 @@
 #include "models/NaturalSort.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/ShownTranscriptBlocks.h"
+#include "workspace/SerialFileWriter.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/UnsavedWrites.h"
@@ -19,6 +20,7 @@ TranscriptSessionController::TranscriptSessionController(TranscriptFileStore sto
     , m_statusAlerts(statusAlerts)
     , m_now(std::move(now))
     , m_unsavedWrites(unsavedWrites)
+    , m_typedTextWriter(std::make_unique<SerialFileWriter>(std::chrono::milliseconds(300)))
 {
     // Leaving waits for the writes of shown transcripts still running: one may yet fail and be kept.
     m_unsavedWrites.setWritesInFlight([this] { return isWriting(); }, [this] { return typedTextWritten(); });

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/ParsedTranscriptBody.h"
 #include "models/Person.h"
 #include "models/TranscriptBlock.h"
 #include "models/TranscriptDocument.h"
-#include "workspace/SerialFileWriter.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -24,6 +25,8 @@
 
 class QUndoStack;
 class RecordingsController;
+class SerialFileWrite;
+class SerialFileWriter;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptFileStore;
@@ -102,11 +105,11 @@ public:
     void finishTypedTextSaving();
     // Saves what was typed now without waiting for it: the future finishes once it, and every write of the
     // shown transcript asked for before, is written. A worker that reads a transcript waits for it there.
-    QFuture<void> typedTextWritten() { return m_typedTextWriter.whenWritten(); }
+    QFuture<void> typedTextWritten();
     // Runs the write off the window's thread, at once and after every write of a shown transcript asked for
     // before it, so that it finds them on disk and none of them lands over it; nothing replaces it. Its outcome
     // is handled here while this controller lives.
-    void writeInOrder(SerialFileWriter::Write write);
+    void writeInOrder(SerialFileWrite write);
     using WriteOutcome = std::function<void(const Result<QString> &written)>;
     // Writes the transcript where the shown one belongs, as `writeInOrder` does; `outcome` gets what the write
     // gave. The write holds an edit of the user's: when it fails, it is kept unwritten.
@@ -117,7 +120,7 @@ public:
     // reset or removal ends it.
     void setSampleBeingReplaced(bool replaced);
     // Whether a write of a shown transcript runs or waits.
-    bool isWriting() const { return !m_typedTextWriter.isIdle(); }
+    bool isWriting() const;
     // The document with the edits kept unwritten for the file a transcript read from disk came from, when there are
     // any: opening it again shows what the user typed, not the file that lacks it.
     std::optional<TranscriptDocument> unsavedVersion(const TranscriptDocument &read,
@@ -212,18 +215,18 @@ private:
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
     // The write of the shown transcript as it is now, reporting its outcome with the status given.
-    SerialFileWriter::Write shownTranscriptSave(const QString &status);
+    SerialFileWrite shownTranscriptSave(const QString &status);
     // Whether a failed write is kept: an edit of the user's is, a transcript that opening brought up to date is
     // written again at its next opening.
     enum class WriteOrigin { edit, opening };
     // The write of the transcript where the shown one belongs, handing its outcome on once the unsaved edits took
     // it in.
-    SerialFileWriter::Write shownTranscriptWrite(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
-                                                 WriteOutcome outcome, WriteOrigin origin = WriteOrigin::edit);
+    SerialFileWrite shownTranscriptWrite(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
+                                         WriteOutcome outcome, WriteOrigin origin = WriteOrigin::edit);
     // The same with the body given apart from the document.
-    SerialFileWriter::Write shownTranscriptWrite(TranscriptDocument withoutBody, WrittenTranscriptBody body,
-                                                 std::optional<MeetingRecording> recording, WriteOutcome outcome,
-                                                 WriteOrigin origin = WriteOrigin::edit);
+    SerialFileWrite shownTranscriptWrite(TranscriptDocument withoutBody, WrittenTranscriptBody body,
+                                         std::optional<MeetingRecording> recording, WriteOutcome outcome,
+                                         WriteOrigin origin = WriteOrigin::edit);
     // Names the file that `writeShownTranscript` writes for the transcript and recording, for the writer to tell
     // writes of the same file: the same document at the same place.
     static QString shownTranscriptFile(const TranscriptDocument &transcript,
@@ -301,6 +304,7 @@ private:
     };
     QHash<QString, UnsavedEdits> m_unsavedEdits;
 
-    // Declared last, so that at quit it finishes the last typed text's write first.
-    SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};
+    // Declared last, so that at quit it finishes the last typed text's write first. Held by pointer so that a
+    // change to the writer recompiles only the files that write.
+    std::unique_ptr<SerialFileWriter> m_typedTextWriter;
 };

@@ -2,8 +2,10 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
+#include "models/TextRange.h"
 #include "platform/LargePages.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/SerialFileWriter.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/SplitTurnAvailability.h"
@@ -127,11 +129,11 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
 
 void TranscriptSessionController::saveTypedTranscript()
 {
-    m_typedTextWriter.schedule(shownTranscriptFile(*m_shown.transcriptWithoutBody(), savedRecording()),
+    m_typedTextWriter->schedule(shownTranscriptFile(*m_shown.transcriptWithoutBody(), savedRecording()),
                                shownTranscriptSave(QStringLiteral("Edits saved locally")));
 }
 
-SerialFileWriter::Write TranscriptSessionController::shownTranscriptSave(const QString &status)
+SerialFileWrite TranscriptSessionController::shownTranscriptSave(const QString &status)
 {
     // The typed body is written a stretch at a time from the turns; a body set whole is written as it is.
     TranscriptDocument transcript = m_shown.typedBody() ? *m_shown.transcriptWithoutBody() : *m_shown.transcript();
@@ -171,17 +173,27 @@ void TranscriptSessionController::prepareForTyping()
 
 void TranscriptSessionController::saveTypedTextNow()
 {
-    m_typedTextWriter.flush();
+    m_typedTextWriter->flush();
 }
 
 void TranscriptSessionController::finishTypedTextSaving()
 {
-    m_typedTextWriter.finishAll();
+    m_typedTextWriter->finishAll();
 }
 
-void TranscriptSessionController::writeInOrder(SerialFileWriter::Write write)
+QFuture<void> TranscriptSessionController::typedTextWritten()
 {
-    m_typedTextWriter.scheduleKept(std::move(write));
+    return m_typedTextWriter->whenWritten();
+}
+
+void TranscriptSessionController::writeInOrder(SerialFileWrite write)
+{
+    m_typedTextWriter->scheduleKept(std::move(write));
+}
+
+bool TranscriptSessionController::isWriting() const
+{
+    return !m_typedTextWriter->isIdle();
 }
 
 void TranscriptSessionController::writeShownTranscriptInOrder(TranscriptDocument transcript,
@@ -191,23 +203,23 @@ void TranscriptSessionController::writeShownTranscriptInOrder(TranscriptDocument
     writeInOrder(shownTranscriptWrite(std::move(transcript), std::move(recording), std::move(outcome)));
 }
 
-SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(TranscriptDocument transcript,
-                                                                          std::optional<MeetingRecording> recording,
-                                                                          WriteOutcome outcome, WriteOrigin origin)
+SerialFileWrite TranscriptSessionController::shownTranscriptWrite(TranscriptDocument transcript,
+                                                                  std::optional<MeetingRecording> recording,
+                                                                  WriteOutcome outcome, WriteOrigin origin)
 {
     WrittenTranscriptBody body(std::exchange(transcript.body, QString()));
     return shownTranscriptWrite(std::move(transcript), std::move(body), std::move(recording), std::move(outcome),
                                 origin);
 }
 
-SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(TranscriptDocument withoutBody,
-                                                                          WrittenTranscriptBody body,
-                                                                          std::optional<MeetingRecording> recording,
-                                                                          WriteOutcome outcome, WriteOrigin origin)
+SerialFileWrite TranscriptSessionController::shownTranscriptWrite(TranscriptDocument withoutBody,
+                                                                  WrittenTranscriptBody body,
+                                                                  std::optional<MeetingRecording> recording,
+                                                                  WriteOutcome outcome, WriteOrigin origin)
 {
     if (withoutBody.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
-        return SerialFileWriter::Write([] {}, [](const VoidResult &) {});
-    return SerialFileWriter::Write(
+        return SerialFileWrite([] {}, [](const VoidResult &) {});
+    return SerialFileWrite(
         [store = *m_store, withoutBody, body, recording] {
             return writeShownTranscript(store, withoutBody, body, recording);
         },
@@ -451,7 +463,7 @@ bool TranscriptSessionController::renameSpeakerInHeadings(SpeakerRename rename)
     m_renamesOnTheirWay.insert(renameID, {});
     // Taken as it stands, without making a typed body whole here: the writer's thread does that.
     const WrittenTranscriptBody body = m_shown.typedBody().value_or(WrittenTranscriptBody(m_shown.transcript()->body));
-    writeInOrder(SerialFileWriter::Write(
+    writeInOrder(SerialFileWrite(
         [renamed = *renamed, body, canonicalName = rename.canonicalName, newName = rename.newName]() mutable {
             renamed.body = body.whole();
             ParsedTranscriptBody reading = renameSpeaker(renamed, canonicalName, newName);

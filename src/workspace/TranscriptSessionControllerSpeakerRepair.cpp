@@ -2,6 +2,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "workspace/RecordingsController.h"
+#include "workspace/SerialFileWriter.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
 #include "workspace/StatusAlertsController.h"
@@ -86,7 +87,7 @@ void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument trans
 {
     // What typing writes next holds this transcript too, so it may take this write's place.
     const QString file = shownTranscriptFile(transcript, recording);
-    m_typedTextWriter.schedule(file, shownTranscriptWrite(
+    m_typedTextWriter->schedule(file, shownTranscriptWrite(
                                          std::move(transcript), std::move(recording),
                                          [this, failureStatus](const Result<QString> &written) {
                                              if (written)
@@ -95,7 +96,7 @@ void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument trans
                                                  m_statusAlerts.reportFailure(written.error().message, *failureStatus);
                                          },
                                          WriteOrigin::opening));
-    m_typedTextWriter.flush();
+    m_typedTextWriter->flush();
 }
 
 void TranscriptSessionController::persistCurrentTranscript(const QString &status)

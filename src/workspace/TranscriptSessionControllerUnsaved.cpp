@@ -1,5 +1,6 @@
 #include "workspace/TranscriptSessionController.h"
 
+#include "workspace/SerialFileWrite.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/UnsavedWrites.h"
 

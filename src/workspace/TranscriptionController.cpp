@@ -10,6 +10,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/InboxRecording.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SerialFileWrite.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -189,7 +190,7 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
     // transcript: until it is, nothing is shown or written in its place, so a damaged transcript someone could mend
     // is never written over.
     const QPointer self(this);
-    m_session.writeInOrder(SerialFileWriter::Write(
+    m_session.writeInOrder(SerialFileWrite(
         [store = *m_collaborators.store, recording] { return store.setAsideUnopenableTranscript(recording); },
         [self, transcript = std::move(transcript), recording](const Result<std::optional<QString>> &keptAside) {
             if (!self)
@@ -221,7 +222,7 @@ void TranscriptionController::showAndSaveTranscription(TranscriptDocument transc
     const QPointer self(this);
     // An empty transcript is kept as the run's result, but announced as what it is.
     const bool isEmpty = transcript.body.trimmed().isEmpty();
-    m_session.writeInOrder(SerialFileWriter::Write(
+    m_session.writeInOrder(SerialFileWrite(
         [store = *m_collaborators.store, transcript = std::move(transcript), recording, isStillOpen]() mutable {
             if (!isStillOpen) {
                 const Result<std::optional<TranscriptDocument>> saved = store.load(recording);

@@ -1,6 +1,7 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include "models/ArchiveHealth.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/ArchiveHealthRefreshing.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewSourceSelecting.h"
@@ -14,7 +15,33 @@
 WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers, QObject *parent)
     : QObject(parent)
     , m_controllers(controllers)
+    , m_archiveScreen(this, &WorkspaceNavigationController::archiveScreenChanged, ArchiveScreen::none)
 {
+}
+
+bool WorkspaceSurfaceSwitching::isInTranscriptArchive() const
+{
+    return archiveScreen() != ArchiveScreen::none;
+}
+
+bool WorkspaceNavigationController::isViewingArchiveSearch() const
+{
+    return archiveScreen() == ArchiveScreen::search;
+}
+
+bool WorkspaceNavigationController::isViewingArchiveHealth() const
+{
+    return archiveScreen() == ArchiveScreen::health;
+}
+
+bool WorkspaceNavigationController::isViewingArchiveSearchResult() const
+{
+    return archiveScreen() == ArchiveScreen::openedFromSearch || archiveScreen() == ArchiveScreen::openedFromHealth;
+}
+
+bool WorkspaceNavigationController::isViewingArchiveHealthResult() const
+{
+    return archiveScreen() == ArchiveScreen::openedFromHealth;
 }
 
 // ---- Derived state ----

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/MeetingRecording.h"
-#include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
 #include "workspace/WorkspaceSurfaceSwitching.h"
 
@@ -21,6 +20,8 @@ class ShownTranscriptController;
 class ShownTranscriptLeaving;
 class StatusAlertsController;
 struct ArchiveHealthItem;
+
+enum class ArchiveScreen;
 
 // Where the window is: whether the sidebar shows, which archive screen stands in place of the recording list,
 // and the moves between them. A screen that only switches surfaces subscribes here alone.
@@ -54,14 +55,11 @@ public:
     ArchiveScreen archiveScreen() const override { return m_archiveScreen.get(); }
     // Every feature that opens or leaves an archive screen says so here.
     void setArchiveScreen(ArchiveScreen screen) override { m_archiveScreen.set(screen); }
-    bool isViewingArchiveSearch() const { return archiveScreen() == ArchiveScreen::search; }
-    bool isViewingArchiveHealth() const { return archiveScreen() == ArchiveScreen::health; }
+    bool isViewingArchiveSearch() const;
+    bool isViewingArchiveHealth() const;
     // A transcript opened from either archive list.
-    bool isViewingArchiveSearchResult() const
-    {
-        return archiveScreen() == ArchiveScreen::openedFromSearch || archiveScreen() == ArchiveScreen::openedFromHealth;
-    }
-    bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
+    bool isViewingArchiveSearchResult() const;
+    bool isViewingArchiveHealthResult() const;
 
     // ---- Derived state (computed on every read) ----
 
@@ -105,6 +103,6 @@ private:
 
     Observed<WorkspaceNavigationController, bool> m_isSidebarVisible{
         this, &WorkspaceNavigationController::isSidebarVisibleChanged, true};
-    Observed<WorkspaceNavigationController, ArchiveScreen> m_archiveScreen{
-        this, &WorkspaceNavigationController::archiveScreenChanged, ArchiveScreen::none};
+    // No archive screen at first; set in the constructor, where the screens are known.
+    Observed<WorkspaceNavigationController, ArchiveScreen> m_archiveScreen;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/ArchiveScreen.h"
+enum class ArchiveScreen;
 
 // Which surfaces the window shows, as a feature that opens a recording or changes the recording list switches
 // them: whether the sidebar shows, and which archive screen stands in place of the recording list.
@@ -10,7 +10,8 @@ public:
     virtual ArchiveScreen archiveScreen() const = 0;
     virtual void setArchiveScreen(ArchiveScreen screen) = 0;
 
-    bool isInTranscriptArchive() const { return archiveScreen() != ArchiveScreen::none; }
+    // Defined beside the navigation, the one that switches them, so that this header needs no screen's name.
+    bool isInTranscriptArchive() const;
 
 protected:
     ~WorkspaceSurfaceSwitching() = default;

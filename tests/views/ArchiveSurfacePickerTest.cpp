@@ -11,6 +11,7 @@
 #include "services/TranscriptStore.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/UnsavedWrites.h"

@@ -13,6 +13,7 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"

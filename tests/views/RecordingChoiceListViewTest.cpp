@@ -19,6 +19,7 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"

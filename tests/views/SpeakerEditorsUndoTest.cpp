@@ -1,5 +1,6 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
+#include "models/TextRange.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/inspectors/TranscriptDetailsView.h"
 #include "views/transcript/SpeakerRepairBar.h"

@@ -7,6 +7,7 @@
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"

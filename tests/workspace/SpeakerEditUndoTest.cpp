@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "models/TextRange.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SplitTurnAvailability.h"

@@ -5,6 +5,7 @@
 #include "QStringPrinting.h"
 #include "ThrownExceptions.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "services/TranscriptionService.h"
 #include "workspace/RecordingControllerWiring.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "models/TextRange.h"
 #include "platform/FileContents.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SplitTurnAvailability.h"

@@ -9,6 +9,7 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/PeopleController.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"

@@ -10,6 +10,7 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceControllers.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceControllers.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptStore.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"

@@ -12,6 +12,7 @@
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"

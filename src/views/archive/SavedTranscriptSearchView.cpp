@@ -3,9 +3,6 @@
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/widgets/StartScreenHeading.h"
-#include "workspace/ArchiveSearchController.h"
-#include "workspace/PeopleController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QVBoxLayout>
 

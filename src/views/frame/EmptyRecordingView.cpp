@@ -5,8 +5,6 @@
 #include "views/widgets/StartScreenHeading.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/ArchiveSearchController.h"
-#include "workspace/PeopleController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/WorkspaceNavigationController.h"

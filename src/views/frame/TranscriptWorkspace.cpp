@@ -11,15 +11,12 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Divider.h"
 #include "views/widgets/StyleScales.h"
-#include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
-#include "workspace/WorkspacePlatformPort.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>

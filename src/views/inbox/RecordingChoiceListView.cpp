@@ -12,6 +12,7 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/InboxRecording.h"
+#include "workspace/RecordingInboxFilter.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"

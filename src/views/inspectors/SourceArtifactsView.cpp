@@ -8,7 +8,6 @@
 #include "views/widgets/Style.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/WorkspacePlatformPort.h"
 
 #include <QLabel>
 #include <QScrollArea>

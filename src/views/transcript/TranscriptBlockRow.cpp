@@ -12,6 +12,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/SplitTurnAvailability.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/ReviewBookmark.h"
+#include "models/TextRange.h"
 #include "models/TranscriptBlock.h"
-#include "workspace/SplitTurnAvailability.h"
 
 #include <QList>
 #include <QWidget>

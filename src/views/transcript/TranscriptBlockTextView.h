@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/SplitTurnAvailability.h"
+#include "models/TextRange.h"
 
 #include <QPlainTextEdit>
 

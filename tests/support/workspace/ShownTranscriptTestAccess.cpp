@@ -1,6 +1,7 @@
 #include "ShownTranscriptTestAccess.h"
 
 #include "SessionControllers.h"
+#include "workspace/ArchiveScreen.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
