@@ -30,7 +30,7 @@ SerialFileWriter::~SerialFileWriter()
         promise.finish();
 }
 
-void SerialFileWriter::schedule(const QString &file, Write write)
+void SerialFileWriter::schedule(const QString &file, SerialFileWrite write)
 {
     if (!m_waiting.empty() && !m_waiting.back().replaceableFile.isEmpty() && m_waiting.back().replaceableFile == file)
         m_waiting.back().write = std::move(write);
@@ -40,7 +40,7 @@ void SerialFileWriter::schedule(const QString &file, Write write)
         m_coalescing.start();
 }
 
-void SerialFileWriter::scheduleKept(Write write)
+void SerialFileWriter::scheduleKept(SerialFileWrite write)
 {
     m_waiting.push_back({.write = std::move(write), .replaceableFile = QString()});
     flush();

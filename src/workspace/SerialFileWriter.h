@@ -31,7 +31,6 @@ class SerialFileWriter final : public QObject {
 
 public:
     using Finish = SerialFileWrite::Finish;
-    using Write = SerialFileWrite;
 
     explicit SerialFileWriter(std::chrono::milliseconds coalescing, QObject *parent = nullptr);
     // Runs the waiting writes and waits for them; what their outcomes would do on the window's thread is dropped,
@@ -40,10 +39,10 @@ public:
 
     // A write of the whole of `file`: it replaces the last waiting write when that is a replaceable one of the
     // same file, and waits for the keystrokes that follow it.
-    void schedule(const QString &file, Write write);
+    void schedule(const QString &file, SerialFileWrite write);
     // A write that must run and have its outcome handled: it starts at once, after every write asked for before
     // it, and nothing replaces it.
-    void scheduleKept(Write write);
+    void scheduleKept(SerialFileWrite write);
     // Starts the waiting writes now, one after another, after the running one.
     void flush();
     // Runs every write asked for and waits until they are over, their outcomes handled.
@@ -57,7 +56,7 @@ public:
 
 private:
     struct Waiting {
-        Write write;
+        SerialFileWrite write;
         // Empty for a kept write, which nothing replaces.
         QString replaceableFile;
         // Its coalescing time is over or it was flushed. Only a run of writes at the front is due, so the writes

@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "ThrownExceptions.h"
+#include "workspace/SerialFileWrite.h"
 #include "workspace/SerialFileWriter.h"
 
 #include <QElapsedTimer>
@@ -23,9 +24,9 @@ struct WriteLog {
     QStringList written;
     QStringList handled;
 
-    SerialFileWriter::Write write(const QString &name, QSemaphore *held = nullptr)
+    SerialFileWrite write(const QString &name, QSemaphore *held = nullptr)
     {
-        return SerialFileWriter::Write(
+        return SerialFileWrite(
             [this, name, held] {
                 if (held)
                     held->acquire();
@@ -143,7 +144,7 @@ TEST(SerialFileWriter, AWriteThatThrowsHasItsFailureAsItsOutcomeAndTheWritesAfte
         WriteLog log;
         std::optional<VoidResult> outcome;
         SerialFileWriter writer(std::chrono::hours(1));
-        writer.scheduleKept(SerialFileWriter::Write(testCase.raise, [&](const VoidResult &written) { outcome = written; }));
+        writer.scheduleKept(SerialFileWrite(testCase.raise, [&](const VoidResult &written) { outcome = written; }));
         writer.scheduleKept(log.write(QStringLiteral("after")));
         const QFuture<void> written = writer.whenWritten();
 
