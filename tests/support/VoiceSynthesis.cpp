@@ -57,12 +57,13 @@ Result<std::vector<qint16>> espeakSentence(const QString &voice, const QString &
     return wavePcm(*wave);
 }
 
-// A synthesiser's WAVE file at its own rate, at the rate of the generated speech.
+// A synthesiser's WAVE file at its own rate, at the rate of the generated speech. The dither is repeatable, so
+// that a voice says a sentence alike on every run and a measurement can be run again with the same result.
 Result<std::vector<qint16>> resampledFile(const QString &path)
 {
     const Result<QByteArray> wave =
-        toolOutput(QStringLiteral("sox"), {path, QStringLiteral("-r"), QString::number(speechSampleRate), QStringLiteral("-b"),
-                                           QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"),
+        toolOutput(QStringLiteral("sox"), {QStringLiteral("-R"), path, QStringLiteral("-r"), QString::number(speechSampleRate),
+                                           QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"),
                                            QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-")});
     if (!wave)
         return std::unexpected(wave.error());
