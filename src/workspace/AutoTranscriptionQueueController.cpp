@@ -11,7 +11,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SerialBackgroundWork.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/UnsavedWrites.h"
 
@@ -46,7 +46,7 @@ bool isReady(WhisperModel model, TranscriptionLanguage language, const std::set<
 
 AutoTranscriptionQueueController::AutoTranscriptionQueueController(
     Collaborators collaborators, TranscriptionController &transcription, RecordingsController &recordings,
-    RecordingWatchController &watching, StatusAlertsController &statusAlerts, QObject *parent)
+    RecordingWatchController &watching, StatusReporting &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_transcription(transcription)
@@ -81,7 +81,7 @@ void AutoTranscriptionQueueController::load()
             // Above a failure of the people catalog read at the same start: the queue is what runs on its own.
             m_statusAlerts.addErrorMessage(QStringLiteral("The automatic transcription queue could not be loaded: ")
                                                + queue.error().message,
-                                           StatusAlertsController::Placement::above);
+                                           StatusReporting::Placement::above);
         }
         emit loaded();
         addAwaitingRecordings();

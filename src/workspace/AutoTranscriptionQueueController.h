@@ -26,7 +26,7 @@ class RecordingWatchController;
 class RecordingsController;
 class SerialBackgroundWork;
 class SourceArtifactParser;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptFileStore;
 class TranscriptionController;
 
@@ -48,7 +48,7 @@ public:
     // Takes in every recording the watch discovers, and looks for work whenever a manual or batch run ends.
     AutoTranscriptionQueueController(Collaborators collaborators, TranscriptionController &transcription,
                                      RecordingsController &recordings, RecordingWatchController &watching,
-                                     StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                                     StatusReporting &statusAlerts, QObject *parent = nullptr);
     // Stops the runner; the running item's transcription, ending later, finds no controller and is dropped.
     ~AutoTranscriptionQueueController() override;
 
@@ -130,7 +130,7 @@ private:
     TranscriptionController &m_transcription;
     RecordingsController &m_recordings;
     RecordingWatchController &m_watching;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
 
     Observed<AutoTranscriptionQueueController, AutoTranscriptionQueueSnapshot> m_snapshot{
         this, &AutoTranscriptionQueueController::snapshotChanged};

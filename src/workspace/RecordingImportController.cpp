@@ -12,7 +12,7 @@
 #include "workspace/RememberedRecordingList.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspacePlatformPort.h"
 #include "workspace/WorkspaceSurfaceSwitching.h"

@@ -21,7 +21,7 @@ class RecordingWatchController;
 class RecordingsController;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
-class StatusAlertsController;
+class StatusReporting;
 class WorkspacePlatformPort;
 class WorkspaceSurfaceSwitching;
 struct ListedRecordings;
@@ -47,7 +47,7 @@ public:
         ShownTranscriptLeaving &leaving;
         WorkspaceSurfaceSwitching &surfaces;
         RecordingSelecting &opening;
-        StatusAlertsController &statusAlerts;
+        StatusReporting &statusAlerts;
     };
 
     RecordingImportController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);

@@ -6,7 +6,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RememberedRecordingList.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
@@ -144,7 +144,7 @@ Discoveries recordDiscoveries(const RecordingIndexStore &recordingIndex, const Q
 } // namespace
 
 RecordingWatchController::RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                                                   StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                                                   StatusReporting &statusAlerts, UnsavedWrites &unsavedWrites,
                                                    QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))

@@ -27,7 +27,7 @@
 class RecordingFolderParser;
 class RecordingNotificationServing;
 class RecordingsController;
-class StatusAlertsController;
+class StatusReporting;
 class UnsavedWrites;
 struct ListedRecordings;
 struct PreparedRecordingStatuses;
@@ -54,7 +54,7 @@ public:
     };
 
     RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                             StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                             StatusReporting &statusAlerts, UnsavedWrites &unsavedWrites,
                              QObject *parent = nullptr);
     // Stops the loop; a pass that resumes later finds no controller and ends.
     ~RecordingWatchController() override;
@@ -125,6 +125,6 @@ private:
     // One thread, so the folder records are written in the order their changes were asked for.
     QThreadPool m_sourceWrites;
     RecordingsController &m_recordings;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     UnsavedWrites &m_unsavedWrites;
 };
