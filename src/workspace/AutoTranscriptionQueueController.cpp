@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
+#include "services/RecordingSourceStore.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptionService.h"
@@ -231,16 +232,16 @@ QList<AutoTranscriptionQueueItem> AutoTranscriptionQueueController::visibleAutoT
 void AutoTranscriptionQueueController::setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model,
                                                                 TranscriptionLanguage language, const QString &sourceID)
 {
-    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore->sources();
     bool saved = true;
     if (const auto found = std::ranges::find(sources, sourceID, &RecordingSource::id); found != sources.end()) {
         RecordingSource changed = *found;
         changed.importMode = mode;
         changed.transcriptionModel = model;
         changed.transcriptionLanguage = language;
-        saved = m_watching.takeSourceWrite(m_collaborators.sourceStore.update(changed));
+        saved = m_watching.takeSourceWrite(m_collaborators.sourceStore->update(changed));
     }
-    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
+    m_recordings.setRecordingSources(m_collaborators.sourceStore->sources());
     const QString notice = !saved ? UnsavedWrites::settingsNotSavedStatus
         : mode == WatchedRootImportMode::inboxOnly
         ? QStringLiteral("New stable recordings will be added to the inbox only.")

@@ -6,7 +6,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/WhisperModel.h"
 #include "services/AutoTranscriptionQueueStore.h"
-#include "services/RecordingSourceStore.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -22,6 +21,7 @@
 #include <optional>
 #include <stop_token>
 
+class RecordingSourceStore;
 class RecordingWatchController;
 class RecordingsController;
 class SerialBackgroundWork;
@@ -40,7 +40,8 @@ public:
     struct Collaborators {
         AutoTranscriptionQueueStore queueStore;
         std::shared_ptr<const TranscriptFileStore> transcriptStore;
-        RecordingSourceStore sourceStore;
+        // The assembly owns the store and outlives the controller.
+        RecordingSourceStore *sourceStore;
         std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::function<QDateTime()> now;
     };

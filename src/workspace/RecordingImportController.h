@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/RecordingSourceStore.h"
 #include "workspace/RecordingListApplying.h"
 
 #include <QHash>
@@ -17,6 +16,7 @@
 class ExistingTranscriptIntakeController;
 class RecordingFolderParser;
 class RecordingSelecting;
+class RecordingSourceStore;
 class RecordingWatchController;
 class RecordingsController;
 class ShownTranscriptController;
@@ -36,7 +36,8 @@ class RecordingImportController : public QObject, public RecordingListApplying {
 public:
     struct Collaborators {
         std::shared_ptr<const RecordingFolderParser> parser;
-        RecordingSourceStore sourceStore;
+        // The assembly owns the store and outlives the controller; work on other threads takes a copy.
+        RecordingSourceStore *sourceStore;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
     };
     struct Controllers {
