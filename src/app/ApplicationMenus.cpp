@@ -1,6 +1,7 @@
 #include "app/ApplicationMenus.h"
 
 #include "models/StoredName.h"
+#include "services/RecordingSourceStore.h"
 #include "views/widgets/CommandTitles.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingImportController.h"

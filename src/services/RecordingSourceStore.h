@@ -2,6 +2,7 @@
 
 #include "models/Error.h"
 #include "models/RecordingSource.h"
+#include "services/RecordingSourceChange.h"
 
 #include <QList>
 #include <QSettings>
@@ -42,12 +43,7 @@ public:
     VoidResult add(const QString &folderPath);
     // Replaces the stored source of the same `id`; does nothing when there is none.
     VoidResult update(const RecordingSource &source);
-    // What `modify` left: the source as it stands afterwards (none when there is no such source), and whether the
-    // settings file holds it.
-    struct Change {
-        std::optional<RecordingSource> source;
-        VoidResult saved;
-    };
+    using Change = RecordingSourceChange;
     // Changes the stored source of the id as it is stored at that moment, so that what others changed in it
     // meanwhile stays.
     Change modify(const QString &sourceID, const std::function<void(RecordingSource &)> &change);

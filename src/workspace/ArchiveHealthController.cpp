@@ -2,7 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QHash>
@@ -52,7 +52,7 @@ QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspect(std::shared_pt
 } // namespace
 
 ArchiveHealthController::ArchiveHealthController(std::shared_ptr<const ArchiveHealthInspecting> inspector,
-                                                 StatusAlertsController &statusAlerts,
+                                                 StatusReporting &statusAlerts,
                                                  std::shared_ptr<WorkspacePlatformPort> platformPort, QObject *parent)
     : QObject(parent)
     , m_inspector(std::move(inspector))

@@ -16,7 +16,7 @@
 #include <optional>
 #include <stop_token>
 
-class StatusAlertsController;
+class StatusReporting;
 class WorkspacePlatformPort;
 
 // The archive's health: the last inspection, whether one runs, and its outcome on the status line. Inspections
@@ -25,7 +25,7 @@ class ArchiveHealthController : public QObject, public ArchiveHealthRefreshing {
     Q_OBJECT
 
 public:
-    ArchiveHealthController(std::shared_ptr<const ArchiveHealthInspecting> inspector, StatusAlertsController &statusAlerts,
+    ArchiveHealthController(std::shared_ptr<const ArchiveHealthInspecting> inspector, StatusReporting &statusAlerts,
                             std::shared_ptr<WorkspacePlatformPort> platformPort, QObject *parent = nullptr);
     // The running inspection's outcome, arriving later, finds no one and is dropped.
     ~ArchiveHealthController() override;
@@ -66,7 +66,7 @@ private:
     void applyRefresh(const Result<std::optional<ArchiveHealthSnapshot>> &result, quint64 generation);
 
     std::shared_ptr<const ArchiveHealthInspecting> m_inspector;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<bool()> m_showsOpenedTranscript = [] { return false; };
     std::function<QFuture<void>()> m_written = [] { return QtFuture::makeReadyFuture(); };

@@ -10,7 +10,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
 #include "workspace/SavedTranscriptOpening.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QPointer>
@@ -63,7 +63,7 @@ bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID
 
 ArchiveSearchController::ArchiveSearchController(TranscriptStore store, Workspace workspace,
                                                  SavedTranscriptOpening &opener, TranscriptSessionController &session,
-                                                 PeopleController &people, StatusAlertsController &statusAlerts,
+                                                 PeopleController &people, StatusReporting &statusAlerts,
                                                  QObject *parent)
     : QObject(parent)
     , m_store(std::make_shared<const TranscriptStore>(std::move(store)))

@@ -20,7 +20,7 @@ class ArchiveSearch;
 class PeopleController;
 struct SavedTranscriptFigures;
 class SavedTranscriptOpening;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptSessionController;
 class TranscriptStore;
 
@@ -55,7 +55,7 @@ public:
     // nothing, and a change of anyone's name searches again.
     ArchiveSearchController(TranscriptStore store, Workspace workspace, SavedTranscriptOpening &opener,
                             TranscriptSessionController &session, PeopleController &people,
-                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                            StatusReporting &statusAlerts, QObject *parent = nullptr);
     // Stops reading the rest of the shown search; whatever arrives later finds no one and is dropped.
     ~ArchiveSearchController() override;
 
@@ -144,7 +144,7 @@ private:
     SavedTranscriptOpening &m_opener;
     TranscriptSessionController &m_session;
     PeopleController &m_people;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
 
     template <typename T>
     using Property = Observed<ArchiveSearchController, T>;

@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
+#include "services/RecordingSourceStore.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
 #include "services/TranscriptionService.h"
@@ -11,7 +12,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SerialBackgroundWork.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/UnsavedWrites.h"
 
@@ -46,7 +47,7 @@ bool isReady(WhisperModel model, TranscriptionLanguage language, const std::set<
 
 AutoTranscriptionQueueController::AutoTranscriptionQueueController(
     Collaborators collaborators, TranscriptionController &transcription, RecordingsController &recordings,
-    RecordingWatchController &watching, StatusAlertsController &statusAlerts, QObject *parent)
+    RecordingWatchController &watching, StatusReporting &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_transcription(transcription)
@@ -81,7 +82,7 @@ void AutoTranscriptionQueueController::load()
             // Above a failure of the people catalog read at the same start: the queue is what runs on its own.
             m_statusAlerts.addErrorMessage(QStringLiteral("The automatic transcription queue could not be loaded: ")
                                                + queue.error().message,
-                                           StatusAlertsController::Placement::above);
+                                           StatusReporting::Placement::above);
         }
         emit loaded();
         addAwaitingRecordings();
@@ -231,16 +232,16 @@ QList<AutoTranscriptionQueueItem> AutoTranscriptionQueueController::visibleAutoT
 void AutoTranscriptionQueueController::setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model,
                                                                 TranscriptionLanguage language, const QString &sourceID)
 {
-    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore->sources();
     bool saved = true;
     if (const auto found = std::ranges::find(sources, sourceID, &RecordingSource::id); found != sources.end()) {
         RecordingSource changed = *found;
         changed.importMode = mode;
         changed.transcriptionModel = model;
         changed.transcriptionLanguage = language;
-        saved = m_watching.takeSourceWrite(m_collaborators.sourceStore.update(changed));
+        saved = m_watching.takeSourceWrite(m_collaborators.sourceStore->update(changed));
     }
-    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
+    m_recordings.setRecordingSources(m_collaborators.sourceStore->sources());
     const QString notice = !saved ? UnsavedWrites::settingsNotSavedStatus
         : mode == WatchedRootImportMode::inboxOnly
         ? QStringLiteral("New stable recordings will be added to the inbox only.")

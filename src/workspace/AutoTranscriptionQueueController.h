@@ -6,7 +6,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/WhisperModel.h"
 #include "services/AutoTranscriptionQueueStore.h"
-#include "services/RecordingSourceStore.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -22,11 +21,12 @@
 #include <optional>
 #include <stop_token>
 
+class RecordingSourceStore;
 class RecordingWatchController;
 class RecordingsController;
 class SerialBackgroundWork;
 class SourceArtifactParser;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptFileStore;
 class TranscriptionController;
 
@@ -40,7 +40,8 @@ public:
     struct Collaborators {
         AutoTranscriptionQueueStore queueStore;
         std::shared_ptr<const TranscriptFileStore> transcriptStore;
-        RecordingSourceStore sourceStore;
+        // The assembly owns the store and outlives the controller.
+        RecordingSourceStore *sourceStore;
         std::shared_ptr<const SourceArtifactParser> sourceArtifactParser;
         std::function<QDateTime()> now;
     };
@@ -48,7 +49,7 @@ public:
     // Takes in every recording the watch discovers, and looks for work whenever a manual or batch run ends.
     AutoTranscriptionQueueController(Collaborators collaborators, TranscriptionController &transcription,
                                      RecordingsController &recordings, RecordingWatchController &watching,
-                                     StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                                     StatusReporting &statusAlerts, QObject *parent = nullptr);
     // Stops the runner; the running item's transcription, ending later, finds no controller and is dropped.
     ~AutoTranscriptionQueueController() override;
 
@@ -130,7 +131,7 @@ private:
     TranscriptionController &m_transcription;
     RecordingsController &m_recordings;
     RecordingWatchController &m_watching;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
 
     Observed<AutoTranscriptionQueueController, AutoTranscriptionQueueSnapshot> m_snapshot{
         this, &AutoTranscriptionQueueController::snapshotChanged};

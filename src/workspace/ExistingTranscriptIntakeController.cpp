@@ -5,8 +5,8 @@
 #include "services/TranscriptFileStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusReporting.h"
 
 #include <QPointer>
 
@@ -14,7 +14,7 @@
 
 ExistingTranscriptIntakeController::ExistingTranscriptIntakeController(Collaborators collaborators,
                                                                        RecordingsController &recordings,
-                                                                       StatusAlertsController &statusAlerts,
+                                                                       StatusReporting &statusAlerts,
                                                                        ShownTranscriptController &shown,
                                                                        QObject *parent)
     : QObject(parent)

@@ -20,7 +20,7 @@
 
 class RecordingsController;
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptFileStore;
 
 // Transcripts made elsewhere for the open recording: the files found beside it that could become its transcript,
@@ -37,7 +37,7 @@ public:
     };
 
     ExistingTranscriptIntakeController(Collaborators collaborators, RecordingsController &recordings,
-                                       StatusAlertsController &statusAlerts, ShownTranscriptController &shown,
+                                       StatusReporting &statusAlerts, ShownTranscriptController &shown,
                                        QObject *parent = nullptr);
     // Stops the running search and promotion; their results, arriving later, find no one and are dropped.
     ~ExistingTranscriptIntakeController() override;
@@ -72,7 +72,7 @@ private:
     std::shared_ptr<const TranscriptFileStore> m_store;
     std::function<QDateTime()> m_now;
     RecordingsController &m_recordings;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     ShownTranscriptController &m_shown;
 
     Observed<ExistingTranscriptIntakeController, QList<SourceArtifact>> m_candidates{

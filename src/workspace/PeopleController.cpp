@@ -8,7 +8,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/SerialFileWrite.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QPointer>
@@ -16,7 +16,7 @@
 #include <algorithm>
 
 PeopleController::PeopleController(std::shared_ptr<PersonStore> store, ShownTranscriptController &shown,
-                                   TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                                   TranscriptSessionController &session, StatusReporting &statusAlerts,
                                    std::function<QDateTime()> now, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))

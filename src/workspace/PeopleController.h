@@ -23,7 +23,7 @@
 class PersonStore;
 class QUndoStack;
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptSessionController;
 
 // The local people catalog as the window knows it: its active people, the commands that change it, what a
@@ -45,7 +45,7 @@ class PeopleController : public QObject {
 
 public:
     PeopleController(std::shared_ptr<PersonStore> store, ShownTranscriptController &shown,
-                     TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                     TranscriptSessionController &session, StatusReporting &statusAlerts,
                      std::function<QDateTime()> now, QObject *parent = nullptr);
 
     // The active people in person order; none while the catalog cannot be read.
@@ -143,7 +143,7 @@ private:
     std::shared_ptr<PersonStore> m_store;
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     std::function<QDateTime()> m_now;
 
     PersonCatalogListing m_listing;

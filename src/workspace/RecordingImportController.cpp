@@ -1,6 +1,7 @@
 #include "workspace/RecordingImportController.h"
 
 #include "services/RecordingFolderParser.h"
+#include "services/RecordingSourceStore.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
@@ -12,7 +13,7 @@
 #include "workspace/RememberedRecordingList.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspacePlatformPort.h"
 #include "workspace/WorkspaceSurfaceSwitching.h"
@@ -82,7 +83,7 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     RecordingsController &recordings = m_controllers.recordings;
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
     const quint64 generation = recordings.listGeneration();
-    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore->sources();
     // Until the list applies, the window says the folders are being read rather than that there are none.
     const bool readsFolders = !sources.isEmpty();
     if (readsFolders)
@@ -248,7 +249,7 @@ QCoro::Task<> RecordingImportController::importFolder(QString folderPath, quint6
     // Written on a worker: the settings file holds every recording the watched folders know.
     QFuture<VoidResult> adding = runInBackground(
         BackgroundPriority::userInitiated,
-        [store = m_collaborators.sourceStore, folderPath]() mutable { return store.add(folderPath); });
+        [store = *m_collaborators.sourceStore, folderPath]() mutable { return store.add(folderPath); });
     const VoidResult added = co_await takeResult(adding);
     if (!self)
         co_return;
@@ -279,7 +280,7 @@ void RecordingImportController::forgetRecordingSources()
     m_importTask.reset();
     recordings.setImporting(false);
 
-    const bool saved = m_controllers.watching.takeSourceWrite(m_collaborators.sourceStore.removeAll());
+    const bool saved = m_controllers.watching.takeSourceWrite(m_collaborators.sourceStore->removeAll());
     m_controllers.watching.forgetFolders();
     recordings.setRecordingSources({});
     m_controllers.intake.cancel();

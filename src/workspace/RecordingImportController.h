@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/RecordingSourceStore.h"
 #include "workspace/RecordingListApplying.h"
 
 #include <QHash>
@@ -17,11 +16,12 @@
 class ExistingTranscriptIntakeController;
 class RecordingFolderParser;
 class RecordingSelecting;
+class RecordingSourceStore;
 class RecordingWatchController;
 class RecordingsController;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
-class StatusAlertsController;
+class StatusReporting;
 class WorkspacePlatformPort;
 class WorkspaceSurfaceSwitching;
 struct ListedRecordings;
@@ -36,7 +36,8 @@ class RecordingImportController : public QObject, public RecordingListApplying {
 public:
     struct Collaborators {
         std::shared_ptr<const RecordingFolderParser> parser;
-        RecordingSourceStore sourceStore;
+        // The assembly owns the store and outlives the controller; work on other threads takes a copy.
+        RecordingSourceStore *sourceStore;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
     };
     struct Controllers {
@@ -47,7 +48,7 @@ public:
         ShownTranscriptLeaving &leaving;
         WorkspaceSurfaceSwitching &surfaces;
         RecordingSelecting &opening;
-        StatusAlertsController &statusAlerts;
+        StatusReporting &statusAlerts;
     };
 
     RecordingImportController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);

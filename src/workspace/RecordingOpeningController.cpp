@@ -14,7 +14,7 @@
 #include "workspace/SavedTranscriptOpening.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 #include "workspace/WorkspaceSurfaceSwitching.h"
@@ -197,7 +197,7 @@ void RecordingOpeningController::showSample(const MeetingRecording &recording,
 void RecordingOpeningController::showRead(const MeetingRecording &recording, ReadRecording read, const QDateTime &now)
 {
     RecordingsController &recordings = m_controllers.recordings;
-    StatusAlertsController &statusAlerts = m_controllers.statusAlerts;
+    StatusReporting &statusAlerts = m_controllers.statusAlerts;
     if (!read.transcript) {
         showUnreadableTranscript(recording, false, read.transcript.error());
         return;

@@ -17,7 +17,7 @@ class SavedTranscriptOpening;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
 class SourceArtifactParser;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptFileStore;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
@@ -50,7 +50,7 @@ public:
         ShownTranscriptLeaving &leaving;
         SavedTranscriptOpening &opener;
         WorkspaceSurfaceSwitching &surfaces;
-        StatusAlertsController &statusAlerts;
+        StatusReporting &statusAlerts;
     };
 
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);

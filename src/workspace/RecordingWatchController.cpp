@@ -2,11 +2,12 @@
 
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationServing.h"
+#include "services/RecordingSourceStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RememberedRecordingList.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
@@ -144,7 +145,7 @@ Discoveries recordDiscoveries(const RecordingIndexStore &recordingIndex, const Q
 } // namespace
 
 RecordingWatchController::RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                                                   StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                                                   StatusReporting &statusAlerts, UnsavedWrites &unsavedWrites,
                                                    QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
@@ -169,7 +170,7 @@ void RecordingWatchController::restartIfNeeded()
 {
     stop();
     m_task.reset();
-    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore->sources();
     if (std::ranges::none_of(sources, &RecordingSource::isWatching))
         return;
     m_task = std::stop_source();
@@ -216,7 +217,7 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
 {
     if (m_isScanning)
         co_return;
-    QList<RecordingSource> watched = m_collaborators.sourceStore.sources();
+    QList<RecordingSource> watched = m_collaborators.sourceStore->sources();
     watched.removeIf([](const RecordingSource &source) { return !source.isWatching; });
     if (watched.isEmpty())
         co_return;
@@ -239,7 +240,7 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
             parsedFolders.insert(source.path, std::move(*parsed));
     }
 
-    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore->sources();
     m_recordings.setRecordingSources(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
     QFuture<Result<RememberedRecordingList>> reload =
@@ -360,7 +361,7 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
 std::optional<RecordingSource> RecordingWatchController::watchedSource(const QString &sourceID,
                                                                        quint64 configuration) const
 {
-    std::optional<RecordingSource> current = storedSource(m_collaborators.sourceStore, sourceID);
+    std::optional<RecordingSource> current = storedSource(*m_collaborators.sourceStore, sourceID);
     if (!current || !current->isWatching || m_configurationGenerations.value(sourceID) != configuration)
         return std::nullopt;
     return current;
@@ -382,7 +383,7 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
 
 bool RecordingWatchController::takeSourceWrite(const VoidResult &saved)
 {
-    m_unsavedWrites.takeSettingsWrite(m_collaborators.sourceStore.settingsFileName(), saved);
+    m_unsavedWrites.takeSettingsWrite(m_collaborators.sourceStore->settingsFileName(), saved);
     return saved.has_value();
 }
 
@@ -398,7 +399,7 @@ bool RecordingWatchController::takeSourceChange(const Result<RecordingSourceStor
 QFuture<Result<RecordingSourceStore::Change>>
 RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
 {
-    return runOnThreads(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
+    return runOnThreads(&m_sourceWrites, [store = *m_collaborators.sourceStore, sourceID,
                                           change = std::move(change)]() mutable {
         return store.modify(sourceID, change);
     });
@@ -432,7 +433,7 @@ QCoro::Task<> RecordingWatchController::sendNotifications(QList<MeetingRecording
 
 QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString sourceID)
 {
-    const std::optional<RecordingSource> source = storedSource(m_collaborators.sourceStore, sourceID);
+    const std::optional<RecordingSource> source = storedSource(*m_collaborators.sourceStore, sourceID);
     if (!source)
         co_return false;
     const QPointer self(this);
@@ -475,7 +476,7 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
     // A change that threw was told of, and may not have been made.
     if (!stored)
         co_return false;
-    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
+    m_recordings.setRecordingSources(m_collaborators.sourceStore->sources());
     // The switch works from now on, but is announced as done only once the settings hold it.
     m_watchedRecordingNotice.set(!saved ? UnsavedWrites::settingsNotSavedStatus
                                  : watching ? watchingOnNotice
@@ -485,7 +486,7 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
 
 QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool enabled, QString sourceID)
 {
-    if (!storedSource(m_collaborators.sourceStore, sourceID))
+    if (!storedSource(*m_collaborators.sourceStore, sourceID))
         co_return;
     const QPointer self(this);
     const quint64 generation = ++m_notificationSettingGenerations[sourceID];
@@ -510,6 +511,6 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
     if (!saved)
         notice = UnsavedWrites::settingsNotSavedStatus;
     m_watchedRecordingNotice.set(notice);
-    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
+    m_recordings.setRecordingSources(m_collaborators.sourceStore->sources());
     m_statusAlerts.setStatusText(notice);
 }

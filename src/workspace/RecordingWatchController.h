@@ -4,7 +4,7 @@
 #include "models/RecordingSource.h"
 #include "services/RecordingInboxScanner.h"
 #include "services/RecordingIndexStore.h"
-#include "services/RecordingSourceStore.h"
+#include "services/RecordingSourceChange.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -26,8 +26,9 @@
 
 class RecordingFolderParser;
 class RecordingNotificationServing;
+class RecordingSourceStore;
 class RecordingsController;
-class StatusAlertsController;
+class StatusReporting;
 class UnsavedWrites;
 struct ListedRecordings;
 struct PreparedRecordingStatuses;
@@ -47,14 +48,15 @@ public:
         std::shared_ptr<const RecordingFolderParser> parser;
         RecordingInboxScanner scanner;
         RecordingIndexStore recordingIndex;
-        RecordingSourceStore sourceStore;
+        // The assembly owns the store and outlives the controller; work on other threads takes a copy.
+        RecordingSourceStore *sourceStore;
         std::shared_ptr<RecordingNotificationServing> notificationService;
         std::function<QDateTime()> now;
         std::chrono::milliseconds interval;
     };
 
     RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                             StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                             StatusReporting &statusAlerts, UnsavedWrites &unsavedWrites,
                              QObject *parent = nullptr);
     // Stops the loop; a pass that resumes later finds no controller and ends.
     ~RecordingWatchController() override;
@@ -100,10 +102,10 @@ private:
     // asked, so a switch flipped while a pass writes its outcome lands after it. The record as stored
     // afterwards, with whether the settings file holds it; none when the folder is no longer remembered; a failure
     // when the work threw.
-    QFuture<Result<RecordingSourceStore::Change>> changeSource(const QString &sourceID,
-                                                               std::function<void(RecordingSource &)> change);
+    QFuture<Result<RecordingSourceChange>> changeSource(const QString &sourceID,
+                                                        std::function<void(RecordingSource &)> change);
     // The same for a change of a folder's record, telling of a change that threw.
-    bool takeSourceChange(const Result<RecordingSourceStore::Change> &change);
+    bool takeSourceChange(const Result<RecordingSourceChange> &change);
     // One notification for the recordings a scan of the folder found, coalesced when there are several.
     QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
@@ -125,6 +127,6 @@ private:
     // One thread, so the folder records are written in the order their changes were asked for.
     QThreadPool m_sourceWrites;
     RecordingsController &m_recordings;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     UnsavedWrites &m_unsavedWrites;
 };

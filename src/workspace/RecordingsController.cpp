@@ -91,7 +91,7 @@ QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser
 
 RecordingsController::RecordingsController(RecordingFolderParser parser, TranscriptStore store,
                                            SampleArchiveProvider sampleArchiveProvider,
-                                           StatusAlertsController &statusAlerts, QObject *parent)
+                                           StatusReporting &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_inboxFilter(this, &RecordingsController::inboxFilterChanged, RecordingInboxFilter::all)
     , m_indexWrites(std::make_unique<SerialBackgroundWork>(BackgroundPriority::userInitiated))

@@ -21,7 +21,7 @@
 class RecordingFolderParser;
 class SampleArchiveProvider;
 class SerialBackgroundWork;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptStore;
 
 struct InboxRecording;
@@ -46,7 +46,7 @@ class RecordingsController : public QObject {
 public:
     // The alerts hear of the bookkeeping's own work that failed.
     RecordingsController(RecordingFolderParser parser, TranscriptStore store,
-                         SampleArchiveProvider sampleArchiveProvider, StatusAlertsController &statusAlerts,
+                         SampleArchiveProvider sampleArchiveProvider, StatusReporting &statusAlerts,
                          QObject *parent = nullptr);
     ~RecordingsController() override;
 
@@ -250,6 +250,6 @@ private:
     std::shared_ptr<const RecordingFolderParser> m_parser;
     std::shared_ptr<const TranscriptStore> m_store;
     std::shared_ptr<const SampleArchiveProvider> m_sampleArchiveProvider;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     mutable std::optional<QString> m_includedSampleFolder;
 };

@@ -5,7 +5,7 @@
 #include "services/TranscriptStore.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ListedRecordings.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingStatusResolution.h"
 #include "workspace/SerialBackgroundWork.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -55,7 +55,7 @@ QStringList mediaFileNamePatterns()
 } // namespace
 
 ReviewController::ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
-                                   TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                                   TranscriptSessionController &session, StatusReporting &statusAlerts,
                                    ArchiveHealthRefreshing &archiveHealth, QObject *parent)
     : QObject(parent)
     , m_resolver(std::move(collaborators.resolver))

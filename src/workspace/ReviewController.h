@@ -25,7 +25,7 @@
 class ArchiveHealthRefreshing;
 class ReviewPlaybackController;
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
 
@@ -44,7 +44,7 @@ public:
     };
 
     ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
-                     TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                     TranscriptSessionController &session, StatusReporting &statusAlerts,
                      ArchiveHealthRefreshing &archiveHealth, QObject *parent = nullptr);
     // The listed recording the shown transcript belongs to, whose folder its media is looked for in. The
     // navigation that knows it is built on this controller, so the workspace wires it afterwards; until then
@@ -118,7 +118,7 @@ private:
     std::function<std::optional<MeetingRecording>()> m_shownRecording = [] { return std::optional<MeetingRecording>(); };
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     ArchiveHealthRefreshing &m_archiveHealth;
 
     Observed<ReviewController, std::optional<QString>> m_selectedReviewSourceID{

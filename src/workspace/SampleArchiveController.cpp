@@ -10,7 +10,7 @@
 #include "workspace/SerialFileWrite.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceSurfaceSwitching.h"
 

@@ -13,7 +13,7 @@ class RecordingsController;
 class SampleArchiveProvider;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptFileStore;
 class TranscriptSessionController;
 class WorkspaceSurfaceSwitching;
@@ -39,7 +39,7 @@ public:
         ShownTranscriptLeaving &leaving;
         RecordingSelecting &opening;
         RecordingListApplying &import;
-        StatusAlertsController &statusAlerts;
+        StatusReporting &statusAlerts;
     };
 
     SampleArchiveController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);

@@ -6,7 +6,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/UnsavedWrites.h"
 

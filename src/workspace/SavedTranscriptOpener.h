@@ -15,7 +15,7 @@
 class RecordingsController;
 class ReviewPlaybackController;
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptSessionController;
 class UnsavedWrites;
 
@@ -32,7 +32,7 @@ public:
         ShownTranscriptController &shown;
         TranscriptSessionController &session;
         ReviewPlaybackController &playback;
-        StatusAlertsController &statusAlerts;
+        StatusReporting &statusAlerts;
         UnsavedWrites &unsavedWrites;
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/Observed.h"
+#include "workspace/StatusReporting.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,7 @@
 
 // The window's status line and its error alert. Every feature reports its outcome through this one writer,
 // and a screen that shows either of them subscribes here alone.
-class StatusAlertsController : public QObject {
+class StatusAlertsController : public QObject, public StatusReporting {
     Q_OBJECT
 
 public:
@@ -18,14 +19,9 @@ public:
     const QString &statusText() const { return m_statusText.get(); }
     const std::optional<QString> &errorMessage() const { return m_errorMessage.get(); }
 
-    void setStatusText(QString text) { m_statusText.set(std::move(text)); }
-    // The alert clears it when the user dismisses it.
-    void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
-    // Where a failure goes among those the alert shows already.
-    enum class Placement { below, above };
-    // A failure found by work that ends later than what reported one before it: the alert shows it beside the one
-    // it still shows (below it, or above it for a failure that is to be read first), unless that already says it.
-    void addErrorMessage(const QString &message, Placement placement = Placement::below)
+    void setStatusText(QString text) override { m_statusText.set(std::move(text)); }
+    void setErrorMessage(std::optional<QString> message) override { m_errorMessage.set(std::move(message)); }
+    void addErrorMessage(const QString &message, Placement placement = Placement::below) override
     {
         const std::optional<QString> &shown = m_errorMessage.get();
         if (!shown || shown->isEmpty())
@@ -34,8 +30,7 @@ public:
             setErrorMessage(placement == Placement::below ? *shown + QStringLiteral("\n\n") + message
                                                           : message + QStringLiteral("\n\n") + *shown);
     }
-    // A failed command: the alert says why, then the status line says what failed.
-    void reportFailure(QString message, QString status)
+    void reportFailure(QString message, QString status) override
     {
         setErrorMessage(std::move(message));
         setStatusText(std::move(status));

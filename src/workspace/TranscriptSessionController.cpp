@@ -10,7 +10,7 @@
 
 TranscriptSessionController::TranscriptSessionController(TranscriptFileStore store, ShownTranscriptController &shown,
                                                          RecordingsController &recordings,
-                                                         StatusAlertsController &statusAlerts,
+                                                         StatusReporting &statusAlerts,
                                                          UnsavedWrites &unsavedWrites, std::function<QDateTime()> now,
                                                          QObject *parent)
     : QObject(parent)

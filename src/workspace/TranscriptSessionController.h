@@ -28,7 +28,7 @@ class RecordingsController;
 class SerialFileWrite;
 class SerialFileWriter;
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptFileStore;
 class UnsavedWrites;
 struct ShownTranscriptBlocks;
@@ -59,7 +59,7 @@ public:
     using LinkedPeople = std::function<QHash<QUuid, PersonReferenceResolution>()>;
 
     TranscriptSessionController(TranscriptFileStore store, ShownTranscriptController &shown,
-                                RecordingsController &recordings, StatusAlertsController &statusAlerts,
+                                RecordingsController &recordings, StatusReporting &statusAlerts,
                                 UnsavedWrites &unsavedWrites, std::function<QDateTime()> now,
                                 QObject *parent = nullptr);
     ~TranscriptSessionController() override;
@@ -281,7 +281,7 @@ private:
     std::shared_ptr<const TranscriptFileStore> m_store;
     ShownTranscriptController &m_shown;
     RecordingsController &m_recordings;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     std::function<QDateTime()> m_now;
     LinkedPeople m_linkedPeople = [] { return QHash<QUuid, PersonReferenceResolution>(); };
 

@@ -9,7 +9,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/SplitTurnAvailability.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptTypingUndoCommand.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "workspace/SerialFileWriter.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/UnsavedWrites.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -14,7 +14,7 @@ TranscriptSharingController::TranscriptSharingController(TranscriptExporter expo
                                                          std::shared_ptr<WorkspacePlatformPort> platformPort,
                                                          ShownTranscriptController &shown,
                                                          TranscriptSessionController &session,
-                                                         StatusAlertsController &statusAlerts, QObject *parent)
+                                                         StatusReporting &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_exporter(std::move(exporter))
     , m_platformPort(std::move(platformPort))

@@ -10,7 +10,7 @@
 #include <optional>
 
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
 
@@ -23,7 +23,7 @@ class TranscriptSharingController : public QObject {
 public:
     TranscriptSharingController(TranscriptExporter exporter, std::shared_ptr<WorkspacePlatformPort> platformPort,
                                 ShownTranscriptController &shown, TranscriptSessionController &session,
-                                StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                                StatusReporting &statusAlerts, QObject *parent = nullptr);
 
     void share(TranscriptExportFormat format);
     // Asks where to write the export of the shown transcript, then writes it. The chooser starts in the folder of
@@ -40,6 +40,6 @@ private:
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     std::optional<QString> m_lastExportFolder;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/ApplicationSettingsFile.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QPointer>
@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-UnsavedWrites::UnsavedWrites(StatusAlertsController &statusAlerts, std::shared_ptr<WorkspacePlatformPort> platformPort,
+UnsavedWrites::UnsavedWrites(StatusReporting &statusAlerts, std::shared_ptr<WorkspacePlatformPort> platformPort,
                              std::chrono::milliseconds retryInterval, QObject *parent)
     : QObject(parent)
     , m_statusAlerts(statusAlerts)

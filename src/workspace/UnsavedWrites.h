@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class StatusAlertsController;
+class StatusReporting;
 class WorkspacePlatformPort;
 
 // Writes that failed, kept until they succeed: what the user typed or changed in a transcript, and changes of the
@@ -32,7 +32,7 @@ public:
     // Writes the file again and takes the outcome in (`written`, or `keep` again) before it ends.
     using Rewrite = std::function<QCoro::Task<>()>;
 
-    UnsavedWrites(StatusAlertsController &statusAlerts, std::shared_ptr<WorkspacePlatformPort> platformPort,
+    UnsavedWrites(StatusReporting &statusAlerts, std::shared_ptr<WorkspacePlatformPort> platformPort,
                   std::chrono::milliseconds retryInterval, QObject *parent = nullptr);
 
     // Whether a write runs or waits that may yet fail, and what ends once every write asked for so far is over and
@@ -92,7 +92,7 @@ private:
     void rewriteAll();
     void discard(const QList<Kept> &kept);
 
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<bool()> m_isWriting;
     std::function<QFuture<void>()> m_whenWritten;

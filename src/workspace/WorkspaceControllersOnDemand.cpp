@@ -161,7 +161,7 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .scanner = collaborators.recordingInboxScanner ? *collaborators.recordingInboxScanner
                                                                 : RecordingInboxScanner(),
                 .recordingIndex = m_store->recordingIndex(),
-                .sourceStore = *m_recordingSourceStore,
+                .sourceStore = m_recordingSourceStore.get(),
                 .notificationService = std::move(collaborators.recordingNotificationService),
                 .now = m_now,
                 .interval = collaborators.watchInterval,
@@ -220,7 +220,7 @@ void WorkspaceControllersOnDemand::make(Part part)
             AutoTranscriptionQueueController::Collaborators{
                 .queueStore = *collaborators.autoTranscriptionQueueStore,
                 .transcriptStore = m_transcripts,
-                .sourceStore = *m_recordingSourceStore,
+                .sourceStore = m_recordingSourceStore.get(),
                 .sourceArtifactParser = m_sourceArtifactParser,
                 .now = m_now,
             },
@@ -278,7 +278,7 @@ void WorkspaceControllersOnDemand::make(Part part)
         m_recordingImport = std::make_unique<RecordingImportController>(
             RecordingImportController::Collaborators{
                 .parser = m_parser,
-                .sourceStore = *m_recordingSourceStore,
+                .sourceStore = m_recordingSourceStore.get(),
                 .platformPort = m_platformPort,
             },
             RecordingImportController::Controllers{

@@ -8,7 +8,7 @@
 #include "workspace/SavedTranscriptOpening.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/ShownTranscriptLeaving.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 
 #include <QPointer>
 

@@ -18,7 +18,7 @@ class ReviewSourceSelecting;
 class SavedTranscriptOpening;
 class ShownTranscriptController;
 class ShownTranscriptLeaving;
-class StatusAlertsController;
+class StatusReporting;
 struct ArchiveHealthItem;
 
 enum class ArchiveScreen;
@@ -36,7 +36,7 @@ public:
         SavedTranscriptOpening &opener;
         ReviewSourceSelecting &review;
         ArchiveHealthRefreshing &archiveHealth;
-        StatusAlertsController &statusAlerts;
+        StatusReporting &statusAlerts;
     };
 
     explicit WorkspaceNavigationController(Controllers controllers, QObject *parent = nullptr);

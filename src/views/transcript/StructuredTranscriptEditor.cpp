@@ -10,7 +10,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
@@ -36,7 +36,7 @@ std::optional<TranscriptDocument::Identity> identityOf(const std::optional<Trans
 StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
                                                        TranscriptSessionController &transcriptSession,
                                                        PeopleController &peopleCatalog, ReviewController &review,
-                                                       StatusAlertsController &statusAlerts, QUndoStack &undoStack,
+                                                       StatusReporting &statusAlerts, QUndoStack &undoStack,
                                                        QWidget *parent)
     : QWidget(parent)
     , m_shownTranscript(shownTranscript)

@@ -14,7 +14,7 @@ class DeferredRefresh;
 class PeopleController;
 class ReviewController;
 class ShownTranscriptController;
-class StatusAlertsController;
+class StatusReporting;
 class TranscriptSessionController;
 class QUndoStack;
 class TranscriptBlockList;
@@ -26,7 +26,7 @@ class StructuredTranscriptEditor final : public QWidget {
 public:
     StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
                                TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
-                               ReviewController &review, StatusAlertsController &statusAlerts, QUndoStack &undoStack,
+                               ReviewController &review, StatusReporting &statusAlerts, QUndoStack &undoStack,
                                QWidget *parent = nullptr);
 
     TranscriptBlockList *blockList() const { return m_list; }
@@ -67,7 +67,7 @@ private:
     PeopleController &m_peopleCatalog;
     ReviewController &m_review;
     // Hears of rows that could not be worked out.
-    StatusAlertsController &m_statusAlerts;
+    StatusReporting &m_statusAlerts;
     TranscriptBlockList *m_list;
     DeferredRefresh *m_refresh;
 
