@@ -181,7 +181,7 @@ VoidResult RecordingSourceStore::update(const RecordingSource &source)
     });
 }
 
-RecordingSourceStore::Change RecordingSourceStore::modify(const QString &sourceID,
+RecordingSourceChange RecordingSourceStore::modify(const QString &sourceID,
                                                          const std::function<void(RecordingSource &)> &edit)
 {
     std::optional<RecordingSource> changed;

@@ -43,10 +43,9 @@ public:
     VoidResult add(const QString &folderPath);
     // Replaces the stored source of the same `id`; does nothing when there is none.
     VoidResult update(const RecordingSource &source);
-    using Change = RecordingSourceChange;
     // Changes the stored source of the id as it is stored at that moment, so that what others changed in it
     // meanwhile stays.
-    Change modify(const QString &sourceID, const std::function<void(RecordingSource &)> &change);
+    RecordingSourceChange modify(const QString &sourceID, const std::function<void(RecordingSource &)> &change);
     VoidResult setNotificationsEnabled(bool enabled, const QString &sourceID);
     // Forgets every remembered folder, the older list included. A list kept aside as unreadable stays.
     VoidResult removeAll();

@@ -331,7 +331,7 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
         stored.lastScanAt = now;
         stored.lastError = failure;
     });
-    const Result<RecordingSourceStore::Change> written = co_await takeResult(writing);
+    const Result<RecordingSourceChange> written = co_await takeResult(writing);
     if (!self)
         co_return std::nullopt;
     takeSourceChange(written);
@@ -376,7 +376,7 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
         stored.lastScanAt = at;
         stored.lastError = error;
     });
-    const Result<RecordingSourceStore::Change> written = co_await takeResult(writing);
+    const Result<RecordingSourceChange> written = co_await takeResult(writing);
     if (self)
         takeSourceChange(written);
 }
@@ -387,7 +387,7 @@ bool RecordingWatchController::takeSourceWrite(const VoidResult &saved)
     return saved.has_value();
 }
 
-bool RecordingWatchController::takeSourceChange(const Result<RecordingSourceStore::Change> &change)
+bool RecordingWatchController::takeSourceChange(const Result<RecordingSourceChange> &change)
 {
     if (!change) {
         m_statusAlerts.addErrorMessage(change.error().message);
@@ -396,7 +396,7 @@ bool RecordingWatchController::takeSourceChange(const Result<RecordingSourceStor
     return takeSourceWrite(change->saved);
 }
 
-QFuture<Result<RecordingSourceStore::Change>>
+QFuture<Result<RecordingSourceChange>>
 RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
 {
     return runOnThreads(&m_sourceWrites, [store = *m_collaborators.sourceStore, sourceID,
@@ -466,7 +466,7 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
             current.lastError = baseline.error().message;
         }
     });
-    const Result<RecordingSourceStore::Change> stored = co_await takeResult(storing);
+    const Result<RecordingSourceChange> stored = co_await takeResult(storing);
     if (!self)
         co_return false;
     const bool saved = takeSourceChange(stored);
@@ -502,7 +502,7 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
     auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
-    const Result<RecordingSourceStore::Change> stored = co_await takeResult(writing);
+    const Result<RecordingSourceChange> stored = co_await takeResult(writing);
     if (!self)
         co_return;
     const bool saved = takeSourceChange(stored);
