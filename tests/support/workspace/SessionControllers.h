@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WorkspaceFixture.h"
-#include "workspace/ReviewMediaPlaying.h"
+#include "workspace/ReviewMediaPlayerFactory.h"
 #include "workspace/WorkspaceControllersOnDemand.h"
 
 struct WorkspaceCollaborators;

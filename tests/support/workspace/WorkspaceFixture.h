@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WhisperSetup.h"
-#include "workspace/ReviewMediaPlaying.h"
+#include "workspace/ReviewMediaPlayerFactory.h"
 
 #include <QDateTime>
 #include <QTimeZone>
