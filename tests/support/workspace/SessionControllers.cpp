@@ -1,5 +1,6 @@
 #include "SessionControllers.h"
 
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 SessionControllers::SessionControllers(WorkspaceFixture &fixture)
@@ -35,7 +36,7 @@ ReviewControllers::ReviewControllers(WorkspaceFixture &fixture)
 }
 
 ReviewControllers::ReviewControllers(WorkspaceFixture &fixture, ReviewMediaPlayerFactory players)
-    : ReviewControllers(fixture.collaborators(std::move(players)))
+    : ReviewControllers(fixture.collaborators(new ReviewPlaybackController(std::move(players))))
 {
 }
 
