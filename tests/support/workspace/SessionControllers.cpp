@@ -1,6 +1,5 @@
 #include "SessionControllers.h"
 
-#include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 SessionControllers::SessionControllers(WorkspaceFixture &fixture)
@@ -35,8 +34,8 @@ ReviewControllers::ReviewControllers(WorkspaceFixture &fixture)
 {
 }
 
-ReviewControllers::ReviewControllers(WorkspaceFixture &fixture, ReviewMediaPlayerFactory players)
-    : ReviewControllers(fixture.collaborators(new ReviewPlaybackController(std::move(players))))
+ReviewControllers::ReviewControllers(WorkspaceFixture &fixture, ReviewPlaybackController *playback)
+    : ReviewControllers(fixture.collaborators(playback))
 {
 }
 
