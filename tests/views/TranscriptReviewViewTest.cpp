@@ -167,7 +167,8 @@ TEST_F(TranscriptReviewViewTest, WithoutTranscriptOrMediaNothingPlaysAndTheSaved
 TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
     controllers.reset();
-    controllers = std::make_unique<ReviewControllers>(fixture, ReviewMediaPlayer::factory());
+    controllers =
+        std::make_unique<ReviewControllers>(fixture, new ReviewPlaybackController(ReviewMediaPlayer::factory()));
     openSaved({speech()});
 
     EXPECT_EQ(view->sourceSection()->findChild<ElidedLabel *>(QStringLiteral("mediaPath"))->text(), speech());

@@ -34,8 +34,8 @@ ReviewControllers::ReviewControllers(WorkspaceFixture &fixture)
 {
 }
 
-ReviewControllers::ReviewControllers(WorkspaceFixture &fixture, ReviewMediaPlayerFactory players)
-    : ReviewControllers(fixture.collaborators(std::move(players)))
+ReviewControllers::ReviewControllers(WorkspaceFixture &fixture, ReviewPlaybackController *playback)
+    : ReviewControllers(fixture.collaborators(playback))
 {
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "WorkspaceFixture.h"
-#include "workspace/ReviewMediaPlaying.h"
 #include "workspace/WorkspaceControllersOnDemand.h"
 
+class ReviewPlaybackController;
 struct WorkspaceCollaborators;
 
 // The application's own assembly over a WorkspaceFixture's collaborators, started with only the controllers a
@@ -29,11 +29,11 @@ protected:
 };
 
 // The review beside the people catalog, as the transcript editor and the review inspectors take them: it plays
-// through the fixture's fake players unless given others.
+// through the fixture's fake players unless given another playback controller, which the controllers take in.
 class ReviewControllers : public PeopleControllers {
 public:
     explicit ReviewControllers(WorkspaceFixture &fixture);
-    ReviewControllers(WorkspaceFixture &fixture, ReviewMediaPlayerFactory players);
+    ReviewControllers(WorkspaceFixture &fixture, ReviewPlaybackController *playback);
 
 private:
     explicit ReviewControllers(WorkspaceCollaborators collaborators);

@@ -42,10 +42,10 @@ std::shared_ptr<WhisperProvisioner> WorkspaceFixture::provisioner()
 
 WorkspaceCollaborators WorkspaceFixture::collaborators()
 {
-    return collaborators(players.factory());
+    return collaborators(new ReviewPlaybackController(players.factory()));
 }
 
-WorkspaceCollaborators WorkspaceFixture::collaborators(ReviewMediaPlayerFactory mediaPlayers)
+WorkspaceCollaborators WorkspaceFixture::collaborators(ReviewPlaybackController *playback)
 {
     return {
         .parser = std::make_shared<const RecordingFolderParser>(std::make_shared<MediaDurationCache>(archive)),
@@ -58,7 +58,7 @@ WorkspaceCollaborators WorkspaceFixture::collaborators(ReviewMediaPlayerFactory 
         .existingTranscriptImporter = nullptr,
         .recordingNotificationService = notifications,
         .reviewMediaResolver = nullptr,
-        .playbackController = new ReviewPlaybackController(std::move(mediaPlayers)),
+        .playbackController = playback,
         .autoTranscriptionQueueStore = std::make_shared<const AutoTranscriptionQueueStore>(archive),
         .archiveHealthInspector = nullptr,
         .transcriptionServiceFactory = nullptr,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "WhisperSetup.h"
-#include "workspace/ReviewMediaPlaying.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -14,6 +13,7 @@ class FakePlatformPort;
 class FakeRecordingNotifications;
 class FakeReviewMediaPlayers;
 class RecordingWorkspaceViewModel;
+class ReviewPlaybackController;
 class WhisperProvisioner;
 class WorkspaceControllers;
 class WorkspaceControllersOnDemand;
@@ -36,8 +36,9 @@ public:
 
     // The collaborators the application would pass, over this fixture's folders; change any before building.
     WorkspaceCollaborators collaborators();
-    // The same, playing through these players.
-    WorkspaceCollaborators collaborators(ReviewMediaPlayerFactory mediaPlayers);
+    // The same, playing through this controller, which the workspace built over them takes in as the application's
+    // does. Named by pointer, so that a test which never plays includes nothing of the players.
+    WorkspaceCollaborators collaborators(ReviewPlaybackController *playback);
     // The whisper tool and models below the private home, models downloaded from the model hub.
     std::shared_ptr<WhisperProvisioner> provisioner();
     // Both build the application's controllers and wait for what their start reads; the view model is the
