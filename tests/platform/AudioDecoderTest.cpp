@@ -216,6 +216,9 @@ TEST(AudioDecoderDeathTest, MemoryFollowsTheDecodedSoundAndRunningOutIsADecodeEr
     // 2,000 bytes that are 2,000 seconds of sound: 32 million samples, 128 MB once decoded.
     const QString slow = folder.filePath(QStringLiteral("one-hertz.wav"));
     makeOneHertzWave(slow, 2000);
+    // The first decode loads the media libraries, and each child of a death test runs this line again: the
+    // limits below leave the libraries out, as they leave out the rest of the program, and hold the decoding.
+    ASSERT_TRUE(AudioDecoder::decode(slow, 0.0));
 
     // Room for the samples and their growth, but not for converting the whole file in one go.
     EXPECT_EXIT(

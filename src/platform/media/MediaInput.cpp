@@ -1,6 +1,6 @@
-#include "platform/MediaInput.h"
+#include "platform/media/MediaInput.h"
 
-#include "platform/NativePath.h"
+#include <string>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -28,17 +28,17 @@ void MediaInputCloser::operator()(AVFormatContext *context) const
     avformat_close_input(&context);
 }
 
-std::expected<MediaInput, int> openMediaInput(const QString &path)
+std::expected<MediaInput, int> openMediaInput(const char *nativePath)
 {
     silenceLibraryLog();
 
     // The "file:" prefix and the protocol list keep a name or a playlist inside the file from making
     // libavformat open anything but local files.
-    const QByteArray url = QByteArrayLiteral("file:") + nativePath(path);
+    const std::string url = std::string("file:") + nativePath;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext *opened = nullptr;
-    const int status = avformat_open_input(&opened, url.constData(), nullptr, &options);
+    const int status = avformat_open_input(&opened, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0)
         return std::unexpected(status);
