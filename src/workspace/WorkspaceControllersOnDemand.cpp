@@ -224,7 +224,7 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .sourceArtifactParser = m_sourceArtifactParser,
                 .now = m_now,
             },
-            transcription(), recordings(), watching(), statusAlerts());
+            transcription(), recordings(), watching(), statusAlerts(), unsavedWrites());
         break;
     case Part::savedTranscriptOpener:
         m_savedTranscriptOpener = std::make_unique<SavedTranscriptOpener>(
