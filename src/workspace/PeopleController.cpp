@@ -208,8 +208,9 @@ void PeopleController::saveChange(PersonStore::Change change)
                 self->refreshPeople();
                 return;
             }
+            // The status line said the change was made, and the file's catalog shown now lacks it.
             if (written->refusal)
-                self->m_statusAlerts.setErrorMessage(written->refusal->message);
+                self->m_statusAlerts.reportFailure(written->refusal->message, QStringLiteral("People not saved"));
             self->adoptCatalog(std::move(written->held));
         }));
 }

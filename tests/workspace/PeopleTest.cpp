@@ -1,5 +1,6 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
+#include "FileSizeLimit.h"
 #include "HeldStoreLock.h"
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -358,6 +361,43 @@ TEST_F(People, AChangeTheFileRefusesIsReportedAndTheFileIsShownAgain)
     for (const Person &person : catalog().people())
         names.append(person.name);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Ana"), QStringLiteral("Cy")}));
+}
+
+// A change the disk cannot take is reported with the reason, and the status line no longer says it was made: the
+// window shows what the file holds again.
+TEST_F(People, AChangeTheDiskCannotTakeIsReportedAndNotShownAsDone)
+{
+    const struct {
+        const char *name;
+        std::function<void(PeopleController &, const Person &ana, const Person &bob)> change;
+        QString doneStatus;
+    } changes[] = {
+        {"update",
+         [](PeopleController &people, const Person &ana, const Person &) {
+             EXPECT_TRUE(people.updatePerson(ana.id, QStringLiteral("Ana María"), std::nullopt));
+         },
+         QStringLiteral("Person updated everywhere")},
+        {"merge",
+         [](PeopleController &people, const Person &ana, const Person &bob) { people.mergePeople(ana.id, bob.id, ana.id); },
+         QStringLiteral("People merged across the archive")},
+    };
+    const Person ana = create(QStringLiteral("Ana"));
+    const Person bob = create(QStringLiteral("Bob"));
+    const QList<Person> stored = catalog().people().toList();
+    for (const auto &test : changes) {
+        SCOPED_TRACE(test.name);
+        workspace.controllers->statusAlerts().setErrorMessage(std::nullopt);
+        {
+            const FileSizeLimit full(16);
+            test.change(catalog(), ana, bob);
+            workspace.finishWrites();
+        }
+        EXPECT_NE(workspace.controllers->statusAlerts().statusText(), test.doneStatus);
+        const QString error = workspace.controllers->statusAlerts().errorMessage().value_or(QString());
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return catalog().people().toList() == stored; }));
+        EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), stored);
+    }
 }
 
 TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)
