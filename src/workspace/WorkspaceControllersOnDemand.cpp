@@ -186,7 +186,8 @@ void WorkspaceControllersOnDemand::make(Part part)
         break;
     case Part::peopleCatalog:
         m_peopleCatalog = std::make_unique<PeopleController>(m_store->personStore(), shownTranscript(),
-                                                             transcriptSession(), statusAlerts(), m_now);
+                                                             transcriptSession(), statusAlerts(), unsavedWrites(),
+                                                             m_now);
         break;
     case Part::archiveHealth:
         m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(collaborators.archiveHealthInspector),

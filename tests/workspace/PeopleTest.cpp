@@ -13,6 +13,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceControllers.h"
 
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 
 namespace {
 
@@ -363,41 +363,52 @@ TEST_F(People, AChangeTheFileRefusesIsReportedAndTheFileIsShownAgain)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Ana"), QStringLiteral("Cy")}));
 }
 
-// A change the disk cannot take is reported with the reason, and the status line no longer says it was made: the
-// window shows what the file holds again.
-TEST_F(People, AChangeTheDiskCannotTakeIsReportedAndNotShownAsDone)
+// Changes the disk cannot take stay shown, with the reason told once and the status line saying they were not
+// saved; once the disk takes writes again they reach the file by themselves, in the order made, with the speaker
+// linked to the person created meanwhile, and until then quitting has to ask first.
+TEST_F(People, ChangesTheDiskCannotTakeStayShownAndAreWrittenOnceItCan)
 {
-    const struct {
-        const char *name;
-        std::function<void(PeopleController &, const Person &ana, const Person &bob)> change;
-        QString doneStatus;
-    } changes[] = {
-        {"update",
-         [](PeopleController &people, const Person &ana, const Person &) {
-             EXPECT_TRUE(people.updatePerson(ana.id, QStringLiteral("Ana María"), std::nullopt));
-         },
-         QStringLiteral("Person updated everywhere")},
-        {"merge",
-         [](PeopleController &people, const Person &ana, const Person &bob) { people.mergePeople(ana.id, bob.id, ana.id); },
-         QStringLiteral("People merged across the archive")},
-    };
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
-    const QList<Person> stored = catalog().people().toList();
-    for (const auto &test : changes) {
-        SCOPED_TRACE(test.name);
-        workspace.controllers->statusAlerts().setErrorMessage(std::nullopt);
-        {
-            const FileSizeLimit full(16);
-            test.change(catalog(), ana, bob);
-            workspace.finishWrites();
-        }
-        EXPECT_NE(workspace.controllers->statusAlerts().statusText(), test.doneStatus);
+    workspace.controllers->statusAlerts().setErrorMessage(std::nullopt);
+    std::optional<Person> cy;
+    {
+        const FileSizeLimit full(16);
+        EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), std::nullopt));
+        workspace.finishWrites();
+        EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("People not saved"));
         const QString error = workspace.controllers->statusAlerts().errorMessage().value_or(QString());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("“People.json”"))) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return catalog().people().toList() == stored; }));
-        EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), stored);
+        EXPECT_TRUE(error.endsWith(UnsavedWrites::keptNotice)) << error.toStdString();
+
+        cy = catalog().createPerson(QStringLiteral("Cy"), std::nullopt);
+        ASSERT_TRUE(cy);
+        catalog().assignPerson(cy->id, QStringLiteral("Speaker 1"));
+        catalog().mergePeople(ana.id, bob.id, ana.id);
+        workspace.finishWrites();
     }
+    const QStringList shown{QStringLiteral("Ana María"), QStringLiteral("Cy")};
+    const auto names = [](const QList<Person> &people) {
+        QStringList named;
+        for (const Person &person : people)
+            named.append(person.name);
+        return named;
+    };
+    EXPECT_EQ(names(catalog().people().toList()), shown);
+    EXPECT_EQ(speakersShown().at(0), QStringLiteral("Cy"));
+    // The last write to fail has the status line, a transcript's or the catalog's; neither says the change was made.
+    EXPECT_TRUE((QStringList{QStringLiteral("People not saved"), QStringLiteral("Save failed")})
+                    .contains(workspace.controllers->statusAlerts().statusText()))
+        << workspace.controllers->statusAlerts().statusText().toStdString();
+    EXPECT_TRUE(workspace.controllers->unsavedWrites().mustSettleBeforeQuitting());
+    EXPECT_EQ(names(workspace.controllers->store().personStore()->activePeople(QString()).value()),
+              (QStringList{QStringLiteral("Ana"), QStringLiteral("Bob")}));
+
+    ASSERT_TRUE(waitUntil([&] { return !workspace.controllers->unsavedWrites().mustSettleBeforeQuitting(); }, 10'000));
+    EXPECT_EQ(names(workspace.controllers->store().personStore()->activePeople(QString()).value()), shown);
+    EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), cy->id);
+    EXPECT_EQ(names(catalog().people().toList()), shown);
 }
 
 TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)
