@@ -211,7 +211,7 @@ void PeopleController::saveChange(PersonStore::Change change)
     // What the file holds afterwards, and why it refused the change when it did.
     struct Written {
         std::optional<Error> refusal;
-        // The catalog took the change and the file could not: the change stays to be written.
+        // The file could not take a change the catalog takes: the change stays to be written.
         bool isUnwritten = false;
         FileCatalog held;
     };
@@ -228,7 +228,9 @@ void PeopleController::saveChange(PersonStore::Change change)
                 refusal = written.error();
                 written = store->catalog();
             }
-            const bool isUnwritten = refusal && took;
+            // Neither the change's own refusal nor a damaged file: the catalog took the change, or the file could
+            // not be locked for it (a lock file that a full disk or a folder closed to writes cannot make).
+            const bool isUnwritten = refusal && (took || refusal->kind == Error::Kind::FileSystem);
             return Written{std::move(refusal), isUnwritten, fileCatalog(std::move(written), *lent)};
         },
         [self = QPointer<PeopleController>(this), change](Result<Written> written) {

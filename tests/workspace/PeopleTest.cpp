@@ -1,6 +1,6 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
-#include "FileSizeLimit.h"
+#include "FailingWrites.h"
 #include "HeldStoreLock.h"
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
@@ -66,6 +66,8 @@ protected:
 
     EditingWorkspace workspace;
 };
+
+class PeopleOnAFailingDisk : public People, public testing::WithParamInterface<FailingWrites::Way> {};
 
 } // namespace
 
@@ -366,28 +368,28 @@ TEST_F(People, AChangeTheFileRefusesIsReportedAndTheFileIsShownAgain)
 // Changes the disk cannot take stay shown, with the reason told once and the status line saying they were not
 // saved; once the disk takes writes again they reach the file by themselves, in the order made, with the speaker
 // linked to the person created meanwhile, and until then quitting has to ask first.
-TEST_F(People, ChangesTheDiskCannotTakeStayShownAndAreWrittenOnceItCan)
+TEST_P(PeopleOnAFailingDisk, ChangesTheDiskCannotTakeStayShownAndAreWrittenOnceItCan)
 {
+    FailingWrites failing(GetParam(), workspace.fixture.archive);
+    if (!failing.unavailableReason().isEmpty())
+        GTEST_SKIP() << failing.unavailableReason().toStdString();
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     workspace.controllers->statusAlerts().setErrorMessage(std::nullopt);
-    std::optional<Person> cy;
-    {
-        const FileSizeLimit full(16);
-        EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), std::nullopt));
-        workspace.finishWrites();
-        EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("People not saved"));
-        const QString error = workspace.controllers->statusAlerts().errorMessage().value_or(QString());
-        EXPECT_TRUE(error.startsWith(QStringLiteral("“People.json”"))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-        EXPECT_TRUE(error.endsWith(UnsavedWrites::keptNotice)) << error.toStdString();
+    failing.stop();
+    EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), std::nullopt));
+    workspace.finishWrites();
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("People not saved"));
+    const QString error = workspace.controllers->statusAlerts().errorMessage().value_or(QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("“People.json”"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(failing.errorCode())))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(UnsavedWrites::keptNotice)) << error.toStdString();
 
-        cy = catalog().createPerson(QStringLiteral("Cy"), std::nullopt);
-        ASSERT_TRUE(cy);
-        catalog().assignPerson(cy->id, QStringLiteral("Speaker 1"));
-        catalog().mergePeople(ana.id, bob.id, ana.id);
-        workspace.finishWrites();
-    }
+    const std::optional<Person> cy = catalog().createPerson(QStringLiteral("Cy"), std::nullopt);
+    ASSERT_TRUE(cy);
+    catalog().assignPerson(cy->id, QStringLiteral("Speaker 1"));
+    catalog().mergePeople(ana.id, bob.id, ana.id);
+    workspace.finishWrites();
     const QStringList shown{QStringLiteral("Ana María"), QStringLiteral("Cy")};
     const auto names = [](const QList<Person> &people) {
         QStringList named;
@@ -405,11 +407,18 @@ TEST_F(People, ChangesTheDiskCannotTakeStayShownAndAreWrittenOnceItCan)
     EXPECT_EQ(names(workspace.controllers->store().personStore()->activePeople(QString()).value()),
               (QStringList{QStringLiteral("Ana"), QStringLiteral("Bob")}));
 
+    failing.resume();
     ASSERT_TRUE(waitUntil([&] { return !workspace.controllers->unsavedWrites().mustSettleBeforeQuitting(); }, 10'000));
     EXPECT_EQ(names(workspace.controllers->store().personStore()->activePeople(QString()).value()), shown);
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), cy->id);
     EXPECT_EQ(names(catalog().people().toList()), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, PeopleOnAFailingDisk,
+                         ::testing::Values(FailingWrites::Way::fileSizeLimit, FailingWrites::Way::readOnlyFolder),
+                         [](const ::testing::TestParamInfo<FailingWrites::Way> &info) {
+                             return FailingWrites::name(info.param).toStdString();
+                         });
 
 TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)
 {
