@@ -17,10 +17,11 @@
 class StatusReporting;
 class WorkspacePlatformPort;
 
-// Writes that failed, kept until they succeed: what the user typed or changed in a transcript, changes of the
-// settings file, of the People catalog and of the automatic transcription queue. Each is written again as soon as writing may work: with the next write of the same file, every few
-// seconds while any is kept, and before the window leaves what it belongs to. Leaving while one still cannot be
-// written asks the user to try again, to discard it, or to stay; nothing is dropped without that answer.
+// Writes that failed, kept until they succeed: what the user typed or changed in a transcript, changes of the settings
+// file, of the People catalog and of the automatic transcription queue. Each is written again as soon as writing may
+// work: with the next write of the same file, every few seconds while any is kept, and before the window leaves what it
+// belongs to. Leaving while one still cannot be written asks the user to try again, to discard it, or to stay; nothing
+// is dropped without that answer.
 class UnsavedWrites : public QObject {
     Q_OBJECT
 
