@@ -32,6 +32,8 @@ const QString transcribingDetail = QStringLiteral("Transcribing locally");
 const QString savedDetail = QStringLiteral("Transcript saved locally");
 const QString skippedDetail = QStringLiteral("Skipped because a transcript already exists");
 const QString interruptedDetail = QStringLiteral("Interrupted; ready to resume");
+// Names the queue's save among the unsaved writes.
+const QString queuePlace = QStringLiteral("automatic transcription queue");
 
 QString notInstalledDetail(WhisperModel model)
 {
@@ -47,13 +49,14 @@ bool isReady(WhisperModel model, TranscriptionLanguage language, const std::set<
 
 AutoTranscriptionQueueController::AutoTranscriptionQueueController(
     Collaborators collaborators, TranscriptionController &transcription, RecordingsController &recordings,
-    RecordingWatchController &watching, StatusReporting &statusAlerts, QObject *parent)
+    RecordingWatchController &watching, StatusReporting &statusAlerts, UnsavedWrites &unsavedWrites, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_transcription(transcription)
     , m_recordings(recordings)
     , m_watching(watching)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
     , m_queueSaves(std::make_unique<SerialBackgroundWork>(BackgroundPriority::userInitiated))
 {
     connect(&m_watching, &RecordingWatchController::recordingDiscovered, this,
@@ -268,16 +271,32 @@ void AutoTranscriptionQueueController::persist()
     // A queue not read yet would be saved over the stored one.
     if (!m_isLoaded)
         return;
+    saveQueue();
+}
+
+QCoro::Task<> AutoTranscriptionQueueController::saveQueue()
+{
+    const QPointer self(this);
     ++m_queueSavesRunning;
     QFuture<VoidResult> saving = m_queueSaves->run(
         [store = m_collaborators.queueStore, queue = m_snapshot.get()] { return store.save(queue); });
-    // The queue in memory keeps the change either way; the next change saves the whole queue again.
-    thenInContext(std::move(saving), this, [this](const VoidResult &saved) {
-        --m_queueSavesRunning;
-        if (!saved)
-            m_statusAlerts.setErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
-                                            + saved.error().message);
-    });
+    const VoidResult saved = co_await takeResultFromEventLoop(saving);
+    if (!self)
+        co_return;
+    --m_queueSavesRunning;
+    // Each save writes the whole queue, so the one that landed holds every change before it.
+    if (saved) {
+        m_unsavedWrites.written(queuePlace);
+        co_return;
+    }
+    const bool wasKept = m_unsavedWrites.holds(UnsavedWrites::Kind::queue);
+    m_unsavedWrites.keep(queuePlace, UnsavedWrites::Kind::queue,
+                         QStringLiteral("Changes to the automatic transcription queue"), saved.error(),
+                         [this] { return saveQueue(); });
+    // Told once; the saves that fail again until one lands only keep it.
+    if (!wasKept)
+        m_statusAlerts.addErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
+                                       + saved.error().message + QStringLiteral("\n\n") + UnsavedWrites::keptNotice);
 }
 
 std::optional<qsizetype> AutoTranscriptionQueueController::itemIndex(const QUuid &itemID) const

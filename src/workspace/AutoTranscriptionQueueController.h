@@ -29,6 +29,7 @@ class SourceArtifactParser;
 class StatusReporting;
 class TranscriptFileStore;
 class TranscriptionController;
+class UnsavedWrites;
 
 // The automatic transcription queue: the recordings a watched folder set to transcribe took in, each run in turn
 // with its own model and language, one at a time and never beside a manual or batch run. The queue is stored
@@ -49,7 +50,8 @@ public:
     // Takes in every recording the watch discovers, and looks for work whenever a manual or batch run ends.
     AutoTranscriptionQueueController(Collaborators collaborators, TranscriptionController &transcription,
                                      RecordingsController &recordings, RecordingWatchController &watching,
-                                     StatusReporting &statusAlerts, QObject *parent = nullptr);
+                                     StatusReporting &statusAlerts, UnsavedWrites &unsavedWrites,
+                                     QObject *parent = nullptr);
     // Stops the runner; the running item's transcription, ending later, finds no controller and is dropped.
     ~AutoTranscriptionQueueController() override;
 
@@ -92,6 +94,9 @@ private:
     // Saves the queue as it is now on the queue's own writer, after the saves asked for before: a later state
     // never lands before an earlier one, and the last one asked for lands even when the window closes first.
     void persist();
+    // The same save, ending once its outcome is taken in: one that fails is kept with the unsaved writes, which
+    // save the queue again until it lands or the user lets it go.
+    QCoro::Task<> saveQueue();
 
     struct AwaitingRecording {
         MeetingRecording recording;
@@ -132,6 +137,7 @@ private:
     RecordingsController &m_recordings;
     RecordingWatchController &m_watching;
     StatusReporting &m_statusAlerts;
+    UnsavedWrites &m_unsavedWrites;
 
     Observed<AutoTranscriptionQueueController, AutoTranscriptionQueueSnapshot> m_snapshot{
         this, &AutoTranscriptionQueueController::snapshotChanged};

@@ -10,19 +10,31 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusReporting.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
 
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
+
+namespace {
+
+// Names the catalog's writes among the unsaved writes.
+const QString peoplePlace = QStringLiteral("People catalog");
+const QString notSavedStatus = QStringLiteral("People not saved");
+
+} // namespace
 
 PeopleController::PeopleController(std::shared_ptr<PersonStore> store, ShownTranscriptController &shown,
                                    TranscriptSessionController &session, StatusReporting &statusAlerts,
-                                   std::function<QDateTime()> now, QObject *parent)
+                                   UnsavedWrites &unsavedWrites, std::function<QDateTime()> now, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_shown(shown)
     , m_session(session)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
     , m_now(std::move(now))
 {
 }
@@ -182,23 +194,46 @@ void PeopleController::takeBackLentCatalogs()
 
 void PeopleController::saveChange(PersonStore::Change change)
 {
+    // The changes the file could not take go first, in the order made, so that the file never holds a later change
+    // without them.
+    if (!m_changesKept.isEmpty()) {
+        QList<PersonStore::Change> changes = std::exchange(m_changesKept, {});
+        changes.append(std::move(change));
+        change = [changes](PersonCatalog &catalog) -> VoidResult {
+            for (const PersonStore::Change &each : changes) {
+                if (VoidResult changed = each(catalog); !changed)
+                    return changed;
+            }
+            return {};
+        };
+    }
     ++m_changesUnwritten;
     // What the file holds afterwards, and why it refused the change when it did.
     struct Written {
         std::optional<Error> refusal;
+        // The file could not take a change the catalog takes: the change stays to be written.
+        bool isUnwritten = false;
         FileCatalog held;
     };
     m_session.writeInOrder(SerialFileWrite(
-        [store = m_store, change = std::move(change), lent = lendCatalog()] {
-            Result<PersonCatalog> written = store->change(change);
+        [store = m_store, change, lent = lendCatalog()] {
+            bool took = false;
+            Result<PersonCatalog> written = store->change([&](PersonCatalog &catalog) {
+                VoidResult changed = change(catalog);
+                took = changed.has_value();
+                return changed;
+            });
             std::optional<Error> refusal;
             if (!written) {
                 refusal = written.error();
                 written = store->catalog();
             }
-            return Written{std::move(refusal), fileCatalog(std::move(written), *lent)};
+            // Neither the change's own refusal nor a damaged file: the catalog took the change, or the file could
+            // not be locked for it (a lock file that a full disk or a folder closed to writes cannot make).
+            const bool isUnwritten = refusal && (took || refusal->kind == Error::Kind::FileSystem);
+            return Written{std::move(refusal), isUnwritten, fileCatalog(std::move(written), *lent)};
         },
-        [self = QPointer<PeopleController>(this)](Result<Written> written) {
+        [self = QPointer<PeopleController>(this), change](Result<Written> written) {
             if (!self)
                 return;
             --self->m_changesUnwritten;
@@ -208,10 +243,47 @@ void PeopleController::saveChange(PersonStore::Change change)
                 self->refreshPeople();
                 return;
             }
+            if (written->isUnwritten) {
+                self->keepUnwrittenChange(change, *written->refusal);
+                releaseInBackground(std::move(written->held));
+                return;
+            }
+            // Whatever the outcome, nothing kept before went unwritten unless a later change was kept meanwhile.
+            if (self->m_changesKept.isEmpty())
+                self->m_unsavedWrites.written(peoplePlace);
+            // The status line said the change was made, and the file's catalog shown now lacks it.
             if (written->refusal)
-                self->m_statusAlerts.setErrorMessage(written->refusal->message);
+                self->m_statusAlerts.reportFailure(written->refusal->message, notSavedStatus);
             self->adoptCatalog(std::move(written->held));
         }));
+}
+
+void PeopleController::keepUnwrittenChange(PersonStore::Change change, const Error &error)
+{
+    // Told once; the writes that fail again until one lands only keep it.
+    const bool wasKept = m_unsavedWrites.holds(UnsavedWrites::Kind::people);
+    m_changesKept.append(std::move(change));
+    m_unsavedWrites.keep(
+        peoplePlace, UnsavedWrites::Kind::people, QStringLiteral("Changes to the People catalog"), error,
+        [this] { return rewriteUnwrittenChanges(); },
+        [this] {
+            m_changesKept.clear();
+            refreshPeople();
+        });
+    if (!wasKept)
+        m_statusAlerts.addErrorMessage(error.message + QStringLiteral("\n\n") + UnsavedWrites::keptNotice);
+    // The status line said the change was made.
+    m_statusAlerts.setStatusText(notSavedStatus);
+}
+
+QCoro::Task<> PeopleController::rewriteUnwrittenChanges()
+{
+    if (m_changesKept.isEmpty())
+        co_return;
+    // A change of nothing, which the kept ones go before.
+    saveChange([](PersonCatalog &) -> VoidResult { return {}; });
+    const QFuture<void> writing = m_session.typedTextWritten();
+    co_await writing;
 }
 
 void PeopleController::refreshPeople()
@@ -230,8 +302,9 @@ void PeopleController::refreshPeople()
 
 void PeopleController::adoptCatalog(FileCatalog read)
 {
-    // The change still to be written is shown already, and its own outcome brings what the file holds then.
-    if (m_changesUnwritten > 0) {
+    // The change still to be written is shown already, and its own outcome brings what the file holds then; one the
+    // file could not take stays shown until it is written or let go.
+    if (m_changesUnwritten > 0 || !m_changesKept.isEmpty()) {
         releaseInBackground(std::move(read));
         return;
     }

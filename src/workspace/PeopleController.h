@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <qcoro/qcorotask.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -25,6 +27,7 @@ class QUndoStack;
 class ShownTranscriptController;
 class StatusReporting;
 class TranscriptSessionController;
+class UnsavedWrites;
 
 // The local people catalog as the window knows it: its active people, the commands that change it, what a
 // linked person id stands for, and which person each speaker of the shown transcript is. Every change of the
@@ -46,7 +49,7 @@ class PeopleController : public QObject {
 public:
     PeopleController(std::shared_ptr<PersonStore> store, ShownTranscriptController &shown,
                      TranscriptSessionController &session, StatusReporting &statusAlerts,
-                     std::function<QDateTime()> now, QObject *parent = nullptr);
+                     UnsavedWrites &unsavedWrites, std::function<QDateTime()> now, QObject *parent = nullptr);
 
     // The active people in person order; none while the catalog cannot be read.
     const BlockList<Person> &people() const { return m_listing.activePeople(); }
@@ -111,8 +114,13 @@ private:
     template <typename Change>
     auto changeCatalog(const Change &change, const QList<QUuid> &named, const std::function<void()> &beforeShown = {})
         -> std::invoke_result_t<const Change &, PersonCatalog &, const PersonIdentityIndex *>;
-    // Writes a change made here to the file (a change as the people store takes it).
+    // Writes a change made here to the file (a change as the people store takes it). One the file cannot take (a
+    // full disk) stays shown and is kept, with those kept before it, until a write of them all lands or the user
+    // lets them go.
     void saveChange(std::function<VoidResult(PersonCatalog &)> change);
+    void keepUnwrittenChange(std::function<VoidResult(PersonCatalog &)> change, const Error &error);
+    // Writes the kept changes again, in the order made; ends once the write's outcome is taken in.
+    QCoro::Task<> rewriteUnwrittenChanges();
 
     // The catalog shown when a write or a read of the file was queued, lent to its worker to tell whether the file
     // holds what the window shows, and which of the catalogs shown it was. The worker takes it out as it starts
@@ -144,6 +152,7 @@ private:
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     StatusReporting &m_statusAlerts;
+    UnsavedWrites &m_unsavedWrites;
     std::function<QDateTime()> m_now;
 
     PersonCatalogListing m_listing;
@@ -155,6 +164,8 @@ private:
     std::optional<Error> m_unreadable;
     // Changes shown here whose writes are not over yet.
     int m_changesUnwritten = 0;
+    // Changes shown here that the file could not take, in the order made.
+    QList<std::function<VoidResult(PersonCatalog &)>> m_changesKept;
     // The catalog's answers for linked people, until the catalog changes.
     mutable QHash<QUuid, PersonReferenceResolution> m_resolutions;
 };

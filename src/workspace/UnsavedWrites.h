@@ -17,15 +17,16 @@
 class StatusReporting;
 class WorkspacePlatformPort;
 
-// Writes that failed, kept until they succeed: what the user typed or changed in a transcript, and changes of the
-// settings file. Each is written again as soon as writing may work: with the next write of the same file, every few
-// seconds while any is kept, and before the window leaves what it belongs to. Leaving while one still cannot be
-// written asks the user to try again, to discard it, or to stay; nothing is dropped without that answer.
+// Writes that failed, kept until they succeed: what the user typed or changed in a transcript, changes of the settings
+// file, of the People catalog and of the automatic transcription queue. Each is written again as soon as writing may
+// work: with the next write of the same file, every few seconds while any is kept, and before the window leaves what it
+// belongs to. Leaving while one still cannot be written asks the user to try again, to discard it, or to stay; nothing
+// is dropped without that answer.
 class UnsavedWrites : public QObject {
     Q_OBJECT
 
 public:
-    enum class Kind { transcript, settings };
+    enum class Kind { transcript, settings, people, queue };
     // What the window is leaving: the shown transcript (for another one, or a list), which needs the transcripts'
     // writes; or the application, which needs every write.
     enum class Leaving { transcript, application };

@@ -186,7 +186,8 @@ void WorkspaceControllersOnDemand::make(Part part)
         break;
     case Part::peopleCatalog:
         m_peopleCatalog = std::make_unique<PeopleController>(m_store->personStore(), shownTranscript(),
-                                                             transcriptSession(), statusAlerts(), m_now);
+                                                             transcriptSession(), statusAlerts(), unsavedWrites(),
+                                                             m_now);
         break;
     case Part::archiveHealth:
         m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(collaborators.archiveHealthInspector),
@@ -224,7 +225,7 @@ void WorkspaceControllersOnDemand::make(Part part)
                 .sourceArtifactParser = m_sourceArtifactParser,
                 .now = m_now,
             },
-            transcription(), recordings(), watching(), statusAlerts());
+            transcription(), recordings(), watching(), statusAlerts(), unsavedWrites());
         break;
     case Part::savedTranscriptOpener:
         m_savedTranscriptOpener = std::make_unique<SavedTranscriptOpener>(

@@ -1,8 +1,11 @@
 #include "platform/MediaDuration.h"
 
 #include "MediaFixtures.h"
+#include "ProcessMemory.h"
 #include "platform/FileContents.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,4 +55,26 @@ TEST(MediaDuration, ALengthTheFileCannotHoldIsNotBelieved)
 
     for (const QString &file : {flac, mp3})
         EXPECT_EQ(mediaDurationSeconds(file), std::nullopt) << file.toStdString();
+}
+
+// A file of nothing but a hole named as MP3, as a recorder leaves the file it set aside and never wrote, has no frame
+// to find: the search for one gives up after a bounded read, not at the file's end, and holds no copy of it.
+TEST(MediaDuration, AFileOfZerosIsGivenUpOnSoonAndHoldsNoCopyOfIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preallocated.mp3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(1) << 30));
+    file.close();
+    // The media libraries are loaded before the measuring starts.
+    EXPECT_EQ(mediaDurationSeconds(folder.filePath(QStringLiteral("none.mp3"))), std::nullopt);
+
+    ASSERT_TRUE(resetPeakMemory());
+    const long before = statusKilobytes("VmRSS");
+    QElapsedTimer reading;
+    reading.start();
+    EXPECT_EQ(mediaDurationSeconds(path), std::nullopt);
+    EXPECT_LT(reading.elapsed(), 5000);
+    EXPECT_LT((statusKilobytes("VmHWM") - before) / 1024, 256) << "megabytes held while reading";
 }

@@ -1,5 +1,6 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
+#include "FileSizeLimit.h"
 #include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
@@ -11,12 +12,15 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -198,8 +202,34 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     ASSERT_FALSE(refused);
     ASSERT_TRUE(waitUntil([&] { return !workspace->autoTranscriptionQueue().isSavingQueue(); }));
     EXPECT_EQ(workspace->statusAlerts().errorMessage(),
-              QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
+              QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message
+                  + QStringLiteral("\n\n") + UnsavedWrites::keptNotice);
     EXPECT_FALSE(workspace->autoTranscriptionQueue().snapshot().isPaused);
+}
+
+// A change the disk cannot take is told once and kept: it reaches the file by itself once the disk takes writes
+// again, with no further change of the queue to carry it, and until then quitting has to ask first.
+TEST_F(AutoTranscriptionQueueTest, AChangeTheDiskCannotTakeIsWrittenOnceItCan)
+{
+    AutoTranscriptionQueueController &queue = workspace->autoTranscriptionQueue();
+    queue.setPaused(false);
+    ASSERT_FALSE(storedQueue().isPaused);
+    workspace->statusAlerts().setErrorMessage(std::nullopt);
+    {
+        const FileSizeLimit full(16);
+        for (const bool paused : {true, false, true})
+            queue.setPaused(paused);
+        ASSERT_TRUE(waitUntil([&] { return !queue.isSavingQueue(); }));
+    }
+    const QString error = workspace->statusAlerts().errorMessage().value_or(QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The automatic transcription queue could not be saved: ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    EXPECT_EQ(error.count(UnsavedWrites::keptNotice), 1) << error.toStdString();
+    EXPECT_TRUE(workspace->unsavedWrites().mustSettleBeforeQuitting());
+
+    ASSERT_TRUE(waitUntil([&] { return !workspace->unsavedWrites().mustSettleBeforeQuitting(); }, 10'000));
+    EXPECT_TRUE(storedQueue().isPaused);
 }
 
 TEST_F(AutoTranscriptionQueueTest, SavesWaitOnTheirWorkerNeverTheWindowAndTheLastStateAskedForLands)

@@ -1,5 +1,6 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
+#include "FailingWrites.h"
 #include "HeldStoreLock.h"
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
@@ -12,6 +13,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceControllers.h"
 
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +66,8 @@ protected:
 
     EditingWorkspace workspace;
 };
+
+class PeopleOnAFailingDisk : public People, public testing::WithParamInterface<FailingWrites::Way> {};
 
 } // namespace
 
@@ -359,6 +364,61 @@ TEST_F(People, AChangeTheFileRefusesIsReportedAndTheFileIsShownAgain)
         names.append(person.name);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Ana"), QStringLiteral("Cy")}));
 }
+
+// Changes the disk cannot take stay shown, with the reason told once and the status line saying they were not
+// saved; once the disk takes writes again they reach the file by themselves, in the order made, with the speaker
+// linked to the person created meanwhile, and until then quitting has to ask first.
+TEST_P(PeopleOnAFailingDisk, ChangesTheDiskCannotTakeStayShownAndAreWrittenOnceItCan)
+{
+    FailingWrites failing(GetParam(), workspace.fixture.archive);
+    if (!failing.unavailableReason().isEmpty())
+        GTEST_SKIP() << failing.unavailableReason().toStdString();
+    const Person ana = create(QStringLiteral("Ana"));
+    const Person bob = create(QStringLiteral("Bob"));
+    workspace.controllers->statusAlerts().setErrorMessage(std::nullopt);
+    failing.stop();
+    EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), std::nullopt));
+    workspace.finishWrites();
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("People not saved"));
+    const QString error = workspace.controllers->statusAlerts().errorMessage().value_or(QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("“People.json”"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(failing.errorCode())))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(UnsavedWrites::keptNotice)) << error.toStdString();
+
+    const std::optional<Person> cy = catalog().createPerson(QStringLiteral("Cy"), std::nullopt);
+    ASSERT_TRUE(cy);
+    catalog().assignPerson(cy->id, QStringLiteral("Speaker 1"));
+    catalog().mergePeople(ana.id, bob.id, ana.id);
+    workspace.finishWrites();
+    const QStringList shown{QStringLiteral("Ana María"), QStringLiteral("Cy")};
+    const auto names = [](const QList<Person> &people) {
+        QStringList named;
+        for (const Person &person : people)
+            named.append(person.name);
+        return named;
+    };
+    EXPECT_EQ(names(catalog().people().toList()), shown);
+    EXPECT_EQ(speakersShown().at(0), QStringLiteral("Cy"));
+    // The last write to fail has the status line, a transcript's or the catalog's; neither says the change was made.
+    EXPECT_TRUE((QStringList{QStringLiteral("People not saved"), QStringLiteral("Save failed")})
+                    .contains(workspace.controllers->statusAlerts().statusText()))
+        << workspace.controllers->statusAlerts().statusText().toStdString();
+    EXPECT_TRUE(workspace.controllers->unsavedWrites().mustSettleBeforeQuitting());
+    EXPECT_EQ(names(workspace.controllers->store().personStore()->activePeople(QString()).value()),
+              (QStringList{QStringLiteral("Ana"), QStringLiteral("Bob")}));
+
+    failing.resume();
+    ASSERT_TRUE(waitUntil([&] { return !workspace.controllers->unsavedWrites().mustSettleBeforeQuitting(); }, 10'000));
+    EXPECT_EQ(names(workspace.controllers->store().personStore()->activePeople(QString()).value()), shown);
+    EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), cy->id);
+    EXPECT_EQ(names(catalog().people().toList()), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PeopleOnAFailingDisk,
+                         ::testing::Values(FailingWrites::Way::fileSizeLimit, FailingWrites::Way::readOnlyFolder),
+                         [](const ::testing::TestParamInfo<FailingWrites::Way> &info) {
+                             return FailingWrites::name(info.param).toStdString();
+                         });
 
 TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)
 {
