@@ -289,14 +289,11 @@ QCoro::Task<> AutoTranscriptionQueueController::saveQueue()
         m_unsavedWrites.written(queuePlace);
         co_return;
     }
-    const bool wasKept = m_unsavedWrites.holds(UnsavedWrites::Kind::queue);
-    m_unsavedWrites.keep(queuePlace, UnsavedWrites::Kind::queue,
-                         QStringLiteral("Changes to the automatic transcription queue"), saved.error(),
-                         [this] { return saveQueue(); });
-    // Told once; the saves that fail again until one lands only keep it.
-    if (!wasKept)
-        m_statusAlerts.addErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
-                                       + saved.error().message + QStringLiteral("\n\n") + UnsavedWrites::keptNotice);
+    if (m_unsavedWrites.keep(queuePlace, UnsavedWrites::Kind::queue,
+                             QStringLiteral("Changes to the automatic transcription queue"), saved.error(),
+                             [this] { return saveQueue(); }))
+        m_statusAlerts.addErrorMessage(UnsavedWrites::keptMessage(
+            QStringLiteral("The automatic transcription queue could not be saved: ") + saved.error().message));
 }
 
 std::optional<qsizetype> AutoTranscriptionQueueController::itemIndex(const QUuid &itemID) const

@@ -260,18 +260,16 @@ void PeopleController::saveChange(PersonStore::Change change)
 
 void PeopleController::keepUnwrittenChange(PersonStore::Change change, const Error &error)
 {
-    // Told once; the writes that fail again until one lands only keep it.
-    const bool wasKept = m_unsavedWrites.holds(UnsavedWrites::Kind::people);
     m_changesKept.append(std::move(change));
-    m_unsavedWrites.keep(
+    const bool isNewlyKept = m_unsavedWrites.keep(
         peoplePlace, UnsavedWrites::Kind::people, QStringLiteral("Changes to the People catalog"), error,
         [this] { return rewriteUnwrittenChanges(); },
         [this] {
             m_changesKept.clear();
             refreshPeople();
         });
-    if (!wasKept)
-        m_statusAlerts.addErrorMessage(error.message + QStringLiteral("\n\n") + UnsavedWrites::keptNotice);
+    if (isNewlyKept)
+        m_statusAlerts.addErrorMessage(UnsavedWrites::keptMessage(error.message));
     // The status line said the change was made.
     m_statusAlerts.setStatusText(notSavedStatus);
 }

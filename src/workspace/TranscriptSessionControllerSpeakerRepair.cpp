@@ -70,7 +70,7 @@ void TranscriptSessionController::reportTranscriptSave(const Result<QString> &wr
                                                        const QString &status)
 {
     if (!written) {
-        m_statusAlerts.reportFailure(written.error().message + QStringLiteral("\n\n") + UnsavedWrites::keptNotice,
+        m_statusAlerts.reportFailure(UnsavedWrites::keptMessage(written.error().message),
                                      QStringLiteral("Save failed"));
         return;
     }

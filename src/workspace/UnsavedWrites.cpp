@@ -51,7 +51,7 @@ UnsavedWrites::UnsavedWrites(StatusReporting &statusAlerts, std::shared_ptr<Work
     connect(&m_retryTimer, &QTimer::timeout, this, &UnsavedWrites::rewriteAll);
 }
 
-void UnsavedWrites::keep(const QString &file, Kind kind, const QString &what, const Error &error, Rewrite rewrite,
+bool UnsavedWrites::keep(const QString &file, Kind kind, const QString &what, const Error &error, Rewrite rewrite,
                          std::function<void()> discard)
 {
     Kept kept{.file = file, .kind = kind, .what = what, .error = error, .rewrite = std::move(rewrite),
@@ -59,12 +59,13 @@ void UnsavedWrites::keep(const QString &file, Kind kind, const QString &what, co
     const auto found = std::ranges::find(m_kept, file, &Kept::file);
     if (found != m_kept.end()) {
         *found = std::move(kept);
-        return;
+        return false;
     }
     m_kept.append(std::move(kept));
     if (!m_retryTimer.isActive())
         m_retryTimer.start();
     emit keptChanged();
+    return true;
 }
 
 void UnsavedWrites::written(const QString &file)
@@ -105,11 +106,9 @@ void UnsavedWrites::takeSettingsWrite(const QString &path, const VoidResult &wri
             m_statusAlerts.setStatusText(QStringLiteral("Settings saved"));
         return;
     }
-    keep(path, Kind::settings, QStringLiteral("Changes to the settings"), written.error(),
-         [this, path] { return storeSettingsFile(path); });
-    // Told once; the writes that fail again until one succeeds only keep it.
-    if (!wasKept) {
-        m_statusAlerts.addErrorMessage(written.error().message + QStringLiteral("\n\n") + keptNotice);
+    if (keep(path, Kind::settings, QStringLiteral("Changes to the settings"), written.error(),
+             [this, path] { return storeSettingsFile(path); })) {
+        m_statusAlerts.addErrorMessage(keptMessage(written.error().message));
         m_statusAlerts.setStatusText(settingsNotSavedStatus);
     }
 }

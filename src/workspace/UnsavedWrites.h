@@ -45,8 +45,9 @@ public:
     }
 
     // A write of `file` failed: it is kept, with the latest error, until a write of it succeeds or the user discards
-    // it. `what` names it for the user ("Your edits of “Standup”"); `discard` lets go of what was kept for it.
-    void keep(const QString &file, Kind kind, const QString &what, const Error &error, Rewrite rewrite,
+    // it. `what` names it for the user ("Your edits of “Standup”"); `discard` lets go of what was kept for it. True
+    // when it was not kept yet: the user is told of a kept write once, not again at each retry that fails.
+    bool keep(const QString &file, Kind kind, const QString &what, const Error &error, Rewrite rewrite,
               std::function<void()> discard = {});
     // A write of `file` succeeded: the file holds everything asked of it so far.
     void written(const QString &file);
@@ -70,6 +71,8 @@ public:
 
     // Tells the user that the change is kept and written as soon as it can be.
     static const QString keptNotice;
+    // `failure`, followed by that notice, for the alert.
+    static QString keptMessage(const QString &failure) { return failure + QStringLiteral("\n\n") + keptNotice; }
     static const QString settingsNotSavedStatus;
 
 signals:
